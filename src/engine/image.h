@@ -1,0 +1,72 @@
+// Image: CPU RGBA pixels with pixel access, PNG/JPEG decoding, PNG encoding and texture conversion.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/math.h"
+
+struct SDL_Surface;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine {
+
+struct Rgba8 {
+  uint8_t r = 0, g = 0, b = 0, a = 0;
+  constexpr bool operator==(const Rgba8&) const = default;
+};
+
+// Rows run top to bottom, as in the files; pixel (0, 0) is the top-left corner.
+// Failures (unreadable file, corrupt bytes) return an empty result and set *error, never throw.
+class Image {
+ public:
+  Image() = default;
+  Image(int width, int height, Rgba8 fill = {});
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  bool Empty() const { return width_ <= 0 || height_ <= 0; }
+
+  // Out-of-range reads give transparent black; out-of-range writes are ignored.
+  Rgba8 GetPixel(int x, int y) const;
+  void SetPixel(int x, int y, Rgba8 c);
+  Color GetPixelColor(int x, int y) const;
+  void SetPixelColor(int x, int y, Color c);
+  void Fill(Rgba8 c);
+
+  // Tightly packed RGBA, 4 bytes per pixel, Width()*4 bytes per row.
+  const uint8_t* Data() const { return pixels_.data(); }
+  uint8_t* Data() { return pixels_.data(); }
+  size_t ByteSize() const { return pixels_.size(); }
+
+  // Bumped by every change, so a texture made from this image knows when to upload again.
+  uint64_t Version() const { return version_; }
+  void Touch() { ++version_; }
+
+  std::vector<uint8_t> EncodePng(std::string* error = nullptr) const;
+  bool SavePng(const std::string& path, std::string* error = nullptr) const;
+  // PNG and JPEG (and anything else SDL_image reads) from bytes or a file.
+  static std::optional<Image> Decode(std::span<const uint8_t> bytes, std::string* error = nullptr);
+  static std::optional<Image> DecodeFile(const std::string& path, std::string* error = nullptr);
+
+  // Copies any surface format into RGBA; a null surface gives an empty image.
+  static Image FromSurface(SDL_Surface* surface);
+  // A new RGBA32 surface with a copy of the pixels (caller frees it); nullptr when empty.
+  SDL_Surface* ToSurface() const;
+  // A new static texture of `renderer` with these pixels (caller destroys it).
+  SDL_Texture* ToTexture(SDL_Renderer* renderer) const;
+  // Reads a texture of `renderer` back; render targets only (static textures cannot be read).
+  static std::optional<Image> FromTexture(SDL_Renderer* renderer, SDL_Texture* texture);
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<uint8_t> pixels_;
+  uint64_t version_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,117 @@
+// RenderDevice and Texture: textured quads, fills, clipping and render targets on an SDL renderer.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/image.h"
+#include "engine/math.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine {
+
+class RenderDevice;
+
+// A picture the renderer can draw, shared by reference. Either backed by CPU pixels (uploaded to
+// the device on first use and again after every change) or a render target living on a device.
+class Texture {
+ public:
+  static std::shared_ptr<Texture> FromImage(Image image, std::string name = {});
+  // A render target: cameras draw into it, RawImage shows it, ReadPixels copies it back.
+  static std::shared_ptr<Texture> CreateTarget(int width, int height, std::string name = {});
+  ~Texture();
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  bool IsTarget() const { return target_; }
+  // The resource path it came from ("objects/cat"), or whatever its maker called it.
+  const std::string& Name() const { return name_; }
+  void SetName(std::string name) { name_ = std::move(name); }
+
+  // CPU pixels; empty for a render target (read it back with RenderDevice::ReadTexture).
+  const Image& GetImage() const { return image_; }
+  // Changes made through this reference reach the screen at the next draw.
+  Image& MutableImage() { return image_; }
+  void SetImage(Image image);
+
+  // The device's texture for this picture, made or refreshed as needed; nullptr on failure.
+  SDL_Texture* Native(RenderDevice& device);
+
+ private:
+  Texture() = default;
+  void Release();
+
+  int width_ = 0;
+  int height_ = 0;
+  bool target_ = false;
+  std::string name_;
+  Image image_;
+  SDL_Texture* native_ = nullptr;
+  uint64_t nativeDevice_ = 0;
+  uint64_t uploadedVersion_ = 0;
+  // Expires with the device; SDL frees a renderer's textures with it, so we must not.
+  std::weak_ptr<void> deviceAlive_;
+};
+
+using TexturePtr = std::shared_ptr<Texture>;
+
+// One textured vertex in output pixels (y down) with texture coordinates 0..1.
+struct QuadCorner {
+  Vec2 position;
+  Vec2 uv;
+};
+
+// Thin layer over one SDL_Renderer (window or offscreen surface). Coordinates are pixels of the
+// current output, origin top-left, y down. Does not own the renderer.
+class RenderDevice {
+ public:
+  explicit RenderDevice(SDL_Renderer* renderer);
+  ~RenderDevice();
+  RenderDevice(const RenderDevice&) = delete;
+  RenderDevice& operator=(const RenderDevice&) = delete;
+
+  SDL_Renderer* Native() const { return renderer_; }
+  uint64_t Serial() const { return serial_; }
+  const std::shared_ptr<void>& AliveToken() const { return alive_; }
+
+  // Size of the current output: the bound render target, or the window/surface.
+  int OutputWidth() const;
+  int OutputHeight() const;
+
+  void Clear(Color color);
+  // Corners in order top-left, top-right, bottom-right, bottom-left of the picture. A null
+  // texture fills the quad with the tint.
+  void DrawQuad(Texture* texture, const QuadCorner corners[4], Color tint);
+  void FillRect(Rect rect, Color color);
+  void DrawTexture(Texture* texture, Rect dest, Color tint, Rect uv = {0, 0, 1, 1});
+
+  // Clip rectangles nest: each new one is intersected with the one in force.
+  void PushClip(Rect rect);
+  void PopClip();
+
+  // Binds a render target (nullptr: back to the screen). The clip stack is kept per binding.
+  bool SetTarget(Texture* target);
+  Texture* Target() const { return target_; }
+
+  // Pixels of the current output, or of a render target texture.
+  std::optional<Image> ReadPixels();
+  std::optional<Image> ReadTexture(Texture& target);
+
+ private:
+  void ApplyClip();
+
+  SDL_Renderer* renderer_;
+  uint64_t serial_;
+  std::shared_ptr<void> alive_;
+  Texture* target_ = nullptr;
+  std::vector<Rect> clips_;
+};
+
+}  // namespace engine

@@ -1,0 +1,177 @@
+#include "engine/resources.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "engine/log.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kExtensions[] = {".svg", ".png", ".jpg", ".jpeg"};
+
+bool HasKnownExtension(std::string_view path) {
+  const size_t slash = path.find_last_of('/');
+  const size_t dot = path.find_last_of('.');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return false;
+  std::string ext(path.substr(dot));
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* known : kExtensions)
+    if (ext == known) return true;
+  return false;
+}
+
+bool IsSvg(const std::string& file) {
+  return file.size() >= 4 && (file.compare(file.size() - 4, 4, ".svg") == 0 || file.compare(file.size() - 4, 4, ".SVG") == 0);
+}
+
+bool IsRegularFile(const std::string& file) {
+  std::error_code ec;
+  return fs::is_regular_file(file, ec);
+}
+
+}  // namespace
+
+Resources::Resources(std::string root) : root_(std::move(root)) {}
+
+Resources& Resources::Default() {
+  static Resources instance;
+  return instance;
+}
+
+void Resources::SetRoot(std::string root) {
+  root_ = std::move(root);
+  ClearCache();
+}
+
+bool Resources::IsSafePath(std::string_view path) {
+  if (path.empty()) return false;
+  if (path.find('\0') != std::string_view::npos || path.find('\\') != std::string_view::npos) return false;
+  if (path.front() == '/' || path.find(':') != std::string_view::npos) return false;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    if (path.substr(start, end - start) == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+std::optional<std::string> Resources::Resolve(std::string_view path) const {
+  if (!IsSafePath(path)) return std::nullopt;
+  const std::string base = (root_.empty() ? std::string() : root_ + "/") + std::string(path);
+  if (HasKnownExtension(path)) {
+    if (IsRegularFile(base)) return base;
+    return std::nullopt;
+  }
+  for (const char* ext : kExtensions) {
+    std::string file = base + ext;
+    if (IsRegularFile(file)) return file;
+  }
+  return std::nullopt;
+}
+
+void Resources::LogMissingOnce(std::string_view path, const std::string& why) {
+  if (reported_.find(path) != reported_.end()) return;
+  reported_.emplace(path);
+  LogWarning(why);
+}
+
+std::optional<Image> Resources::Decode(const std::string& file, int width, int height, std::string* error) {
+  if (!IsSvg(file)) return Image::DecodeFile(file, error);
+  SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
+  if (!rw) {
+    if (error) *error = SDL_GetError();
+    return std::nullopt;
+  }
+  SDL_Surface* surface = (width > 0 || height > 0) ? IMG_LoadSizedSVG_RW(rw, width, height) : IMG_LoadSVG_RW(rw);
+  SDL_RWclose(rw);
+  if (!surface) {
+    if (error) *error = IMG_GetError();
+    return std::nullopt;
+  }
+  ++rasterizeCount_;
+  Image image = Image::FromSurface(surface);
+  SDL_FreeSurface(surface);
+  if (image.Empty()) {
+    if (error) *error = "empty picture";
+    return std::nullopt;
+  }
+  return image;
+}
+
+TexturePtr Resources::LoadTexture(std::string_view path) { return LoadTexture(path, 0, 0); }
+
+TexturePtr Resources::LoadTexture(std::string_view path, int width, int height) {
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  const std::string key = std::string(path) + '\n' + std::to_string(width) + 'x' + std::to_string(height);
+  if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+  if (!IsSafePath(path)) {
+    LogMissingOnce(path, "picture path refused: " + std::string(path.substr(0, path.find('\0'))));
+    return nullptr;
+  }
+  const auto file = Resolve(path);
+  if (!file) {
+    LogMissingOnce(path, "picture not found: " + std::string(path));
+    cache_.emplace(key, nullptr);
+    return nullptr;
+  }
+  // Raster pictures do not depend on the requested size: share one texture for all sizes.
+  if (!IsSvg(*file) && (width || height)) {
+    TexturePtr natural = LoadTexture(path, 0, 0);
+    cache_.emplace(key, natural);
+    return natural;
+  }
+  std::string error;
+  auto image = Decode(*file, width, height, &error);
+  if (!image) {
+    LogMissingOnce(path, "picture unreadable: " + std::string(path) + " (" + error + ")");
+    cache_.emplace(key, nullptr);
+    return nullptr;
+  }
+  TexturePtr texture = Texture::FromImage(std::move(*image), std::string(path));
+  cache_.emplace(key, texture);
+  return texture;
+}
+
+std::optional<Image> Resources::LoadImage(std::string_view path, int width, int height) {
+  const auto file = Resolve(path);
+  if (!file) {
+    LogMissingOnce(path, "picture not found or refused: " + std::string(path.substr(0, path.find('\0'))));
+    return std::nullopt;
+  }
+  std::string error;
+  auto image = Decode(*file, width, height, &error);
+  if (!image) LogMissingOnce(path, "picture unreadable: " + std::string(path) + " (" + error + ")");
+  return image;
+}
+
+std::optional<std::vector<uint8_t>> Resources::ReadFile(std::string_view path) const {
+  if (!IsSafePath(path)) return std::nullopt;
+  const std::string file = (root_.empty() ? std::string() : root_ + "/") + std::string(path);
+  if (!IsRegularFile(file)) return std::nullopt;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::optional<std::string> Resources::ReadText(std::string_view path) const {
+  auto bytes = ReadFile(path);
+  if (!bytes) return std::nullopt;
+  return std::string(bytes->begin(), bytes->end());
+}
+
+void Resources::ClearCache() {
+  cache_.clear();
+  reported_.clear();
+}
+
+}  // namespace engine
