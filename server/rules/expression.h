@@ -1,0 +1,57 @@
+// Rule expressions: parses the rules language into a tree once, evaluates it per request.
+#pragma once
+
+#include "rules/rules.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace rules::expr {
+
+enum class NodeKind {
+  Literal,     // value
+  Regex,       // regex
+  Identifier,  // name: auth, now, root, data, newData, query or a $variable
+  Member,      // kids[0].name
+  Call,        // kids[0].name(kids[1..])
+  Unary,       // op kids[0]
+  Binary,      // kids[0] op kids[1]
+  Ternary,     // kids[0] ? kids[1] : kids[2]
+  List,        // [kids...]
+};
+
+struct Node {
+  NodeKind kind = NodeKind::Literal;
+  nlohmann::json value;  // Literal
+  std::string name;      // Identifier, Member, Call; the operator for Unary and Binary
+  std::vector<std::unique_ptr<Node>> kids;
+  std::shared_ptr<const std::regex> regex;
+};
+
+// Parses one rule expression. `variables` are the $names bound by the enclosing rule nodes; a
+// reference to any other $name is an error, as the hosted service refuses such a file.
+std::unique_ptr<Node> Parse(const std::string& text, const std::set<std::string>& variables,
+                            std::string* error);
+
+// Everything a rule may look at while it is evaluated.
+struct Context {
+  const Auth* auth = nullptr;
+  const DataSource* before = nullptr;  // `root` and `data`
+  const DataSource* after = nullptr;   // `newData`; null for reads
+  std::vector<std::string> path;       // where the rule sits in the data
+  const std::map<std::string, std::string>* variables = nullptr;
+  const Query* query = nullptr;
+  int64_t nowMs = 0;
+};
+
+// True only when the expression evaluates to the boolean true; any error counts as false.
+bool Holds(const Node& node, const Context& context);
+
+}  // namespace rules::expr
