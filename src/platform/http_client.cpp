@@ -1,6 +1,8 @@
 #include "platform/http_client.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <netinet/in.h>
 
 #include <mutex>
 
@@ -31,9 +33,12 @@ size_t Receive(char* data, size_t size, size_t count, void* user) {
   return bytes;
 }
 
-bool IsLoopbackHost(std::string_view host) {
+// Literal loopback addresses and "localhost" only: a name such as "127.0.0.1.example" is remote.
+bool IsLoopbackHost(const std::string& host) {
   if (host == "localhost" || host == "[::1]" || host == "::1") return true;
-  return host.substr(0, 4) == "127.";
+  in_addr address{};
+  return ::inet_pton(AF_INET, host.c_str(), &address) == 1 &&
+         (ntohl(address.s_addr) >> 24) == 127;
 }
 
 }  // namespace

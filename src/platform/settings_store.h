@@ -34,6 +34,9 @@ class SettingsStore {
     bool outer_;
   };
 
+  // The store's file name inside the data folder.
+  static constexpr const char* kFileName = "settings.db";
+
   // Opens or creates the store at `path` (mode 0600, WAL, synchronous=FULL). A file that cannot
   // be opened for writing, or fails its integrity check, is opened read-only when possible; it
   // is never deleted or rewritten. See Writable() and LastError().

@@ -194,7 +194,7 @@ TEST_F(HttpClientTest, NetworkFailuresAreReportedOnce) {
   socklen_t len = sizeof addr;
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
   ::close(fd);
-  Outcome refused, timedOut, remotePlain;
+  Outcome refused, timedOut, remotePlain, lookAlike;
   client_.GetText("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/x.json",
                   OnSuccess(refused), OnFailure(refused));
   HttpRequest slow;
@@ -203,6 +203,8 @@ TEST_F(HttpClientTest, NetworkFailuresAreReportedOnce) {
   client_.Send(slow, OnSuccess(timedOut), OnFailure(timedOut));
   client_.GetText("http://example.invalid/a.json?auth=secret", OnSuccess(remotePlain),
                   OnFailure(remotePlain));
+  client_.GetText("http://127.0.0.1.example.invalid/a.json", OnSuccess(lookAlike),
+                  OnFailure(lookAlike));
   EXPECT_EQ(remotePlain.failures, 0);  // not even a refusal is reported from inside Send
   Drain();
   EXPECT_EQ(refused.failures, 1);
@@ -212,7 +214,8 @@ TEST_F(HttpClientTest, NetworkFailuresAreReportedOnce) {
   EXPECT_EQ(remotePlain.failures, 1);
   EXPECT_EQ(remotePlain.error.kind, HttpErrorKind::Refused);
   EXPECT_EQ(remotePlain.error.message.find("secret"), std::string::npos);
-  for (const Outcome* out : {&refused, &timedOut, &remotePlain}) {
+  EXPECT_EQ(lookAlike.error.kind, HttpErrorKind::Refused);
+  for (const Outcome* out : {&refused, &timedOut, &remotePlain, &lookAlike}) {
     EXPECT_EQ(out->successes, 0);
     EXPECT_FALSE(out->offThread);
   }
