@@ -19,6 +19,12 @@ void Animator::AddState(std::string name, std::shared_ptr<const AnimationClip> c
   if (replacesCurrent) Play(current_, PlayMode::Restart);
 }
 
+void Animator::AddClip(std::shared_ptr<const AnimationClip> clip) {
+  if (!clip) return;
+  std::string name = clip->name;
+  AddState(std::move(name), std::move(clip));
+}
+
 void Animator::Play(const std::string& state, PlayMode mode) {
   auto it = states_.find(state);
   if (it == states_.end()) {

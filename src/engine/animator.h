@@ -27,6 +27,8 @@ class Animator : public Component {
   float speed = 1.0f;
 
   void AddState(std::string name, std::shared_ptr<const AnimationClip> clip);
+  // A state named like the clip.
+  void AddClip(std::shared_ptr<const AnimationClip> clip);
   bool HasState(const std::string& name) const { return states_.count(name) != 0; }
   // Starts the state. Continue: already playing that state keeps its time; Restart: from 0.
   // An unknown state is logged and ignored.

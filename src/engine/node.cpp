@@ -53,9 +53,10 @@ Affine2 Node::WorldMatrix() const {
 Vec3 Node::Position() const {
   const Node* p = Parent();
   if (!p) return localPosition_;
-  const Vec3 pw = p->Position();
+  float z = localPosition_.z;
+  for (const Node* q = p; q; q = q->Parent()) z += q->localPosition_.z;
   const Vec2 xy = p->WorldMatrix().Apply(localPosition_.xy());
-  return {xy.x, xy.y, pw.z + localPosition_.z};
+  return {xy.x, xy.y, z};
 }
 
 void Node::SetPosition(Vec3 world) {
@@ -123,6 +124,7 @@ void Node::SetParent(Node* parent, bool worldPositionStays) {
     return;
   }
   if (!parent_) return;  // the world root itself
+  if (parent_ == target) return;  // same parent: keeps its place among the siblings
   const Vec3 worldPos = Position();
   const float worldRot = Rotation();
   const Vec2 worldScale = LossyScale();

@@ -32,6 +32,11 @@ Tween* Tween::MoveTo(Node* node, Vec3 target, float duration, Ease ease, std::fu
   return node->AddComponent<Tween>(Channel::Position, node->LocalPosition(), target, duration, ease, std::move(onComplete));
 }
 
+Tween* Tween::MoveToWorld(Node* node, Vec3 target, float duration, Ease ease, std::function<void()> onComplete) {
+  if (!node || !node->IsAlive()) return nullptr;
+  return node->AddComponent<Tween>(Channel::WorldPosition, node->Position(), target, duration, ease, std::move(onComplete));
+}
+
 Tween* Tween::ScaleTo(Node* node, Vec2 target, float duration, Ease ease, std::function<void()> onComplete) {
   if (!node || !node->IsAlive()) return nullptr;
   return node->AddComponent<Tween>(Channel::Scale, Vec3(node->LocalScale()), Vec3(target), duration, ease, std::move(onComplete));
@@ -61,6 +66,7 @@ void Tween::ApplyAt(float t) {
   const Vec3 v = Vec3::Lerp(from_, to_, ApplyEase(ease_, t));
   switch (channel_) {
     case Channel::Position: n->SetLocalPosition(v); break;
+    case Channel::WorldPosition: n->SetPosition(v); break;
     case Channel::Scale: n->SetLocalScale(v.xy()); break;
     case Channel::Rotation: n->SetLocalRotation(v.x); break;
   }
@@ -77,6 +83,7 @@ void Tween::Update() {
   const Vec3 target = to_;
   switch (channel_) {
     case Channel::Position: GetNode()->SetLocalPosition(target); break;
+    case Channel::WorldPosition: GetNode()->SetPosition(target); break;
     case Channel::Scale: GetNode()->SetLocalScale(target.xy()); break;
     case Channel::Rotation: GetNode()->SetLocalRotation(target.x); break;
   }

@@ -19,10 +19,13 @@ float ApplyEase(Ease ease, float t);  // t in 0..1
 // without calling onComplete. Several tweens may drive different values of one node.
 class Tween : public Component {
  public:
-  enum class Channel { Position, Scale, Rotation };
+  enum class Channel { Position, WorldPosition, Scale, Rotation };
 
   static Tween* MoveTo(Node* node, Vec3 target, float duration, Ease ease = Ease::Linear,
                        std::function<void()> onComplete = {});
+  // Drives the world position (the node keeps following it if its parent moves meanwhile).
+  static Tween* MoveToWorld(Node* node, Vec3 target, float duration, Ease ease = Ease::Linear,
+                            std::function<void()> onComplete = {});
   static Tween* ScaleTo(Node* node, Vec2 target, float duration, Ease ease = Ease::Linear,
                         std::function<void()> onComplete = {});
   static Tween* RotateTo(Node* node, float degrees, float duration, Ease ease = Ease::Linear,

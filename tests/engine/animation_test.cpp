@@ -184,3 +184,18 @@ TEST(TweenTest, CancelStopsWhereItIsWithoutCompleting) {
   EXPECT_EQ(n->LocalScale(), (Vec2{2, 2}));
   EXPECT_EQ(done, 0);
 }
+
+TEST(TweenTest, MoveToWorldReachesTheWorldPointUnderAScaledParent) {
+  auto e = MakeEngine();
+  Node* stage = e->CreateNode("stage");
+  stage->SetLocalPosition(Vec2{3, 1});
+  stage->SetLocalScale({2, 2});
+  Node* avatar = stage->CreateChild("avatar");
+  Tween::MoveToWorld(avatar, Vec3{7, 1, 0}, 1.0f);
+  e->Step(0.0);
+  e->Step(0.5);
+  EXPECT_NEAR(avatar->Position().x, 5, 1e-4);
+  e->Step(0.5);
+  EXPECT_NEAR(avatar->Position().x, 7, 1e-4);
+  EXPECT_NEAR(avatar->LocalPosition().x, 2, 1e-4);
+}
