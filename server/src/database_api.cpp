@@ -1,0 +1,375 @@
+#include "database_api.h"
+
+#include <cstdio>
+
+namespace server {
+
+namespace {
+
+bool IsPrefix(const Path& prefix, const Path& path) {
+  return prefix.size() <= path.size() && std::equal(prefix.begin(), prefix.end(), path.begin());
+}
+
+// Sets (or with null, erases) `value` at `rel` inside `base`, pruning what is left empty.
+void SetAt(Json& base, const Path& rel, size_t from, const Json& value) {
+  if (from == rel.size()) {
+    base = value;
+    return;
+  }
+  if (!base.is_object()) {
+    if (value.is_null()) return;
+    base = Json::object();
+  }
+  Json& child = base[rel[from]];
+  SetAt(child, rel, from + 1, value);
+  if (child.is_null() || (child.is_object() && child.empty())) base.erase(rel[from]);
+  if (base.empty()) base = nullptr;
+}
+
+class BeforeSource : public rules::DataSource {
+ public:
+  explicit BeforeSource(const Store& store) : store_(store) {}
+  Json Get(const std::vector<std::string>& path) const override { return store_.GetLocked(path); }
+
+ private:
+  const Store& store_;
+};
+
+// The tree as it would be once `updates` are applied, built only for the paths rules ask about.
+class AfterSource : public rules::DataSource {
+ public:
+  AfterSource(const Store& store, const std::vector<Update>& updates) : store_(store), updates_(updates) {}
+  Json Get(const std::vector<std::string>& path) const override {
+    for (const auto& u : updates_) {
+      if (!IsPrefix(u.path, path)) continue;
+      const Json* at = &u.value;
+      for (size_t i = u.path.size(); i < path.size(); ++i) {
+        if (!at->is_object() || !at->contains(path[i])) return nullptr;
+        at = &(*at)[path[i]];
+      }
+      return *at;
+    }
+    Json base = store_.GetLocked(path);
+    for (const auto& u : updates_)
+      if (IsPrefix(path, u.path)) SetAt(base, u.path, path.size(), u.value);
+    return base;
+  }
+
+ private:
+  const Store& store_;
+  const std::vector<Update>& updates_;
+};
+
+// Query parameters carry JSON: orderBy="likes", startAt="abc", limitToFirst=25.
+bool ParseQuery(const httplib::Request& req, bool* any, QuerySpec* spec, std::string* error) {
+  *any = false;
+  auto bound = [&](const char* name, std::optional<Json>* out) {
+    if (!req.has_param(name)) return true;
+    *any = true;
+    Json v = Json::parse(req.get_param_value(name), nullptr, false);
+    if (v.is_discarded() || v.is_structured()) {
+      *error = std::string(name) + " must be a JSON primitive";
+      return false;
+    }
+    *out = std::move(v);
+    return true;
+  };
+  auto limit = [&](const char* name, std::optional<int>* out) {
+    if (!req.has_param(name)) return true;
+    *any = true;
+    Json v = Json::parse(req.get_param_value(name), nullptr, false);
+    if (!v.is_number_integer() || v.get<int64_t>() < 0 || v.get<int64_t>() > INT32_MAX) {
+      *error = std::string(name) + " must be a non-negative integer";
+      return false;
+    }
+    *out = v.get<int>();
+    return true;
+  };
+  if (req.has_param("orderBy")) {
+    Json v = Json::parse(req.get_param_value("orderBy"), nullptr, false);
+    if (!v.is_string() || v.get<std::string>().empty()) {
+      *error = "orderBy must be a valid JSON encoded path";
+      return false;
+    }
+    spec->orderBy = v.get<std::string>();
+    if (spec->orderBy != "$key" && spec->orderBy != "$value") {
+      Path child;
+      std::string why;
+      if (spec->orderBy[0] == '$' || !ParsePath(spec->orderBy, &child, &why) || child.empty()) {
+        *error = "orderBy must be a valid JSON encoded path";
+        return false;
+      }
+    }
+  }
+  if (!bound("startAt", &spec->startAt) || !bound("endAt", &spec->endAt) || !bound("equalTo", &spec->equalTo) ||
+      !limit("limitToFirst", &spec->limitToFirst) || !limit("limitToLast", &spec->limitToLast))
+    return false;
+  if (*any && spec->orderBy.empty()) {
+    *error = "orderBy must be defined when other query parameters are defined";
+    return false;
+  }
+  if (spec->equalTo && (spec->startAt || spec->endAt)) {
+    *error = "equalTo cannot be specified in addition to startAt or endAt";
+    return false;
+  }
+  if (spec->limitToFirst && spec->limitToLast) {
+    *error = "limitToFirst and limitToLast cannot both be specified";
+    return false;
+  }
+  if (!spec->orderBy.empty()) *any = true;
+  return true;
+}
+
+rules::Query ToRulesQuery(const QuerySpec& spec) {
+  rules::Query q;
+  q.orderBy = spec.orderBy;
+  q.startAt = spec.startAt;
+  q.endAt = spec.endAt;
+  q.equalTo = spec.equalTo;
+  q.limitToFirst = spec.limitToFirst;
+  q.limitToLast = spec.limitToLast;
+  return q;
+}
+
+std::string Pretty(const std::string& body) {
+  Json v = Json::parse(body, nullptr, false);
+  return v.is_discarded() ? body : v.dump(2);
+}
+
+}  // namespace
+
+void SendJson(httplib::Response& res, int status, const std::string& body) {
+  res.status = status;
+  res.set_content(body, "application/json; charset=utf-8");
+}
+
+void SendError(httplib::Response& res, int status, const std::string& message) {
+  SendJson(res, status, Json{{"error", message}}.dump(2));
+}
+
+bool DatabaseApi::Normalize(const Json& in, Path& at, int64_t nowMs, Json* out, std::string* error) const {
+  if (at.size() > kMaxDepth) {
+    *error = "Invalid data; data is nested deeper than 32 levels";
+    return false;
+  }
+  if (in.is_array()) {
+    // Arrays are stored as integer keys; elements are visited in place, never copied, so a
+    // hostile nesting depth is refused at level 33 without walking the rest.
+    Json obj = Json::object();
+    for (size_t i = 0; i < in.size(); ++i) {
+      at.push_back(std::to_string(i));
+      Json normalized;
+      bool ok = Normalize(in[i], at, nowMs, &normalized, error);
+      at.pop_back();
+      if (!ok) return false;
+      if (!normalized.is_null()) obj[std::to_string(i)] = std::move(normalized);
+    }
+    *out = obj.empty() ? Json() : std::move(obj);
+    return true;
+  }
+  if (!in.is_object()) {
+    *out = in;
+    return true;
+  }
+  if (auto sv = in.find(".sv"); sv != in.end()) {
+    if (*sv == "timestamp") {
+      *out = nowMs;
+      return true;
+    }
+    if (sv->is_object() && sv->size() == 1 && sv->contains("increment") && (*sv)["increment"].is_number()) {
+      const Json& delta = (*sv)["increment"];
+      Json current = store_.GetLocked(at);
+      if (!current.is_number()) {
+        *out = delta;
+      } else if (current.is_number_integer() && delta.is_number_integer()) {
+        *out = current.get<int64_t>() + delta.get<int64_t>();
+      } else {
+        *out = current.get<double>() + delta.get<double>();
+      }
+      return true;
+    }
+    *error = "Invalid data; unsupported server value";
+    return false;
+  }
+  if (auto value = in.find(".value"); value != in.end()) return Normalize(*value, at, nowMs, out, error);
+  Json obj = Json::object();
+  auto member = [&](const std::string& key, const Json& child) {
+    at.push_back(key);
+    Json normalized;
+    bool ok = Normalize(child, at, nowMs, &normalized, error);
+    at.pop_back();
+    if (ok && !normalized.is_null()) obj[key] = std::move(normalized);
+    return ok;
+  };
+  for (const auto& [key, child] : in.items()) {
+    if (key == ".priority") continue;  // priorities are not kept
+    std::string why;
+    if (!ValidKey(key, &why)) {
+      *error = "Invalid data; couldn't parse key \"" + key.substr(0, 64) + "\": " + why;
+      return false;
+    }
+    if (!member(key, child)) return false;
+  }
+  *out = obj.empty() ? Json() : std::move(obj);
+  return true;
+}
+
+void DatabaseApi::Handle(const httplib::Request& req, httplib::Response& res) {
+  std::string target = req.path;
+  if (target.size() < 5 || target.compare(target.size() - 5, 5, ".json") != 0) {
+    SendError(res, 404, "Not found: database paths end in .json");
+    return;
+  }
+  target.resize(target.size() - 5);
+  Path path;
+  std::string why;
+  if (!ParsePath(target, &path, &why)) {
+    SendError(res, 400, "Invalid path: " + why);
+    return;
+  }
+  rules::Auth auth;
+  if (req.has_param("auth")) {
+    Json claims;
+    switch (identity_.Verify(req.get_param_value("auth"), &claims)) {
+      case Identity::TokenCheck::kOk:
+        auth.present = true;
+        auth.uid = claims["sub"].get<std::string>();
+        auth.token = std::move(claims);
+        break;
+      case Identity::TokenCheck::kExpired:
+        SendError(res, 401, "Auth token is expired");
+        return;
+      case Identity::TokenCheck::kInvalid:
+        SendError(res, 401, "Could not parse auth token.");
+        return;
+    }
+  }
+  if (req.method == "GET") {
+    Read(path, req, auth, res);
+  } else if (req.method == "PUT" || req.method == "POST" || req.method == "PATCH" || req.method == "DELETE") {
+    Write(req.method, path, req, auth, res);
+  } else {
+    SendError(res, 405, "Method not allowed");
+  }
+  if (res.status < 300 && req.get_param_value("print") == "silent") {
+    res.status = 204;
+    res.body.clear();
+    res.headers.erase("Content-Type");
+  } else if (res.status < 300 && req.get_param_value("print") == "pretty") {
+    res.body = Pretty(res.body);
+  }
+}
+
+void DatabaseApi::Read(const Path& path, const httplib::Request& req, const rules::Auth& auth,
+                       httplib::Response& res) {
+  QuerySpec spec;
+  bool isQuery = false;
+  std::string error;
+  if (!ParseQuery(req, &isQuery, &spec, &error)) {
+    SendError(res, 400, error);
+    return;
+  }
+  bool shallow = req.get_param_value("shallow") == "true";
+  if (shallow && isQuery) {
+    SendError(res, 400, "Mixing 'shallow' and querying parameters is not supported");
+    return;
+  }
+  int64_t now = NowMs();
+  auto lock = store_.ReadLock();
+  BeforeSource root(store_);
+  rules::Query query = ToRulesQuery(spec);
+  if (!rules_.CanRead(path, auth, root, isQuery ? &query : nullptr, now)) {
+    SendError(res, 401, "Permission denied");
+    return;
+  }
+  if (!isQuery) {
+    SendJson(res, 200, store_.RenderLocked(path, shallow));
+    return;
+  }
+  std::string out;
+  if (!store_.QueryLocked(path, spec, &out, &error)) {
+    SendError(res, 400, error);
+    return;
+  }
+  SendJson(res, 200, out);
+}
+
+void DatabaseApi::Write(const std::string& method, const Path& path, const httplib::Request& req,
+                        const rules::Auth& auth, httplib::Response& res) {
+  Json body;
+  if (method != "DELETE") {
+    body = Json::parse(req.body, nullptr, false);
+    if (body.is_discarded()) {
+      SendError(res, 400, "Invalid data; couldn't parse JSON object, array, or value.");
+      return;
+    }
+  }
+  if (method == "PATCH" && !body.is_object()) {
+    SendError(res, 400, "Invalid data; couldn't parse JSON object.");
+    return;
+  }
+  int64_t now = NowMs();
+  auto writeLock = store_.WriteLock();
+  std::vector<Update> updates;
+  std::string error;
+  std::string answer;
+  Path target = path;
+  if (method == "POST") target.push_back(pushKeys_.Next(now));
+  if (method == "PATCH") {
+    Json echo = Json::object();
+    for (const auto& [key, value] : body.items()) {
+      Path rel;
+      std::string why;
+      if (!ParsePath(key, &rel, &why) || rel.empty()) {
+        SendError(res, 400, "Invalid data; couldn't parse key \"" + key.substr(0, 64) + "\": " + why);
+        return;
+      }
+      Update u{path, nullptr};
+      u.path.insert(u.path.end(), rel.begin(), rel.end());
+      if (u.path.size() > kMaxDepth) {
+        SendError(res, 400, "Invalid path: path is deeper than 32 levels");
+        return;
+      }
+      for (const auto& other : updates)
+        if (IsPrefix(other.path, u.path) || IsPrefix(u.path, other.path)) {
+          SendError(res, 400, "Invalid data; the paths \"" + key + "\" and another one overlap");
+          return;
+        }
+      if (!Normalize(value, u.path, now, &u.value, &error)) {
+        SendError(res, 400, error);
+        return;
+      }
+      echo[key] = u.value;
+      updates.push_back(std::move(u));
+    }
+    answer = echo.dump();
+  } else {
+    Update u{target, nullptr};
+    if (method != "DELETE" && !Normalize(body, u.path, now, &u.value, &error)) {
+      SendError(res, 400, error);
+      return;
+    }
+    updates.push_back(std::move(u));
+  }
+  BeforeSource before(store_);
+  AfterSource after(store_, updates);
+  for (const auto& u : updates)
+    if (!rules_.CanWrite(u.path, auth, before, after, now)) {
+      SendError(res, 401, "Permission denied");
+      return;
+    }
+  if (!updates.empty() && !store_.Commit(updates, &error)) {
+    std::fprintf(stderr, "write failed: %s\n", error.c_str());
+    SendError(res, 500, "Internal error: the write was not stored");
+    return;
+  }
+  if (method == "POST")
+    answer = Json{{"name", target.back()}}.dump();
+  else if (method == "PUT")
+    answer = store_.RenderLocked(target, false);  // the writer lock keeps the tree still
+  else if (method == "DELETE")
+    answer = "null";
+  SendJson(res, 200, answer);
+}
+
+}  // namespace server
