@@ -20,26 +20,25 @@ std::string Errno(std::string_view what, const std::filesystem::path& path) {
   return std::string(what) + " " + path.string() + ": " + std::strerror(errno);
 }
 
+// New folders are made 0700. An existing folder keeps its mode: it may be one the user named
+// with --data-dir, and the files holding secrets are 0600 on their own.
 bool MakePrivateFolder(const std::filesystem::path& dir, std::string* error) {
   std::error_code ec;
-  if (!std::filesystem::is_directory(dir, ec)) {
-    std::filesystem::path parent = dir.parent_path();
-    if (!parent.empty() && parent != dir && !std::filesystem::exists(parent, ec)) {
-      std::filesystem::create_directories(parent, ec);
-      if (ec) {
-        SetError(error, "cannot create " + parent.string() + ": " + ec.message());
-        return false;
-      }
-    }
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-      SetError(error, Errno("cannot create", dir));
+  if (std::filesystem::is_directory(dir, ec)) return true;
+  std::filesystem::path parent = dir.parent_path();
+  if (!parent.empty() && parent != dir && !std::filesystem::exists(parent, ec)) {
+    std::filesystem::create_directories(parent, ec);
+    if (ec) {
+      SetError(error, "cannot create " + parent.string() + ": " + ec.message());
       return false;
     }
   }
-  if (!std::filesystem::is_directory(dir, ec)) {
-    SetError(error, dir.string() + " is not a folder");
+  if (::mkdir(dir.c_str(), 0700) != 0) {
+    if (errno == EEXIST && std::filesystem::is_directory(dir, ec)) return true;
+    SetError(error, Errno("cannot create", dir));
     return false;
   }
+  // mkdir's mode passes through the umask; a private folder must not depend on it.
   if (::chmod(dir.c_str(), 0700) != 0) {
     SetError(error, Errno("cannot set the mode of", dir));
     return false;

@@ -16,7 +16,7 @@ class DataFolder {
   // `root` is usually DefaultRoot() or the --data-dir of the command line.
   explicit DataFolder(std::filesystem::path root);
 
-  // Creates the folder (and missing parents) with mode 0700 and tightens an existing one.
+  // Creates the folder (and missing parents) with mode 0700; an existing folder is kept as is.
   bool Ensure(std::string* error = nullptr) const;
   const std::filesystem::path& Root() const { return root_; }
 
