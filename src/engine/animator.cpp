@@ -89,9 +89,14 @@ void Animator::Evaluate() {
   float t = static_cast<float>(time_);
   if (clip_->loop && clip_->length > 0.0f) t = static_cast<float>(std::fmod(time_, static_cast<double>(clip_->length)));
   for (size_t i = 0; i < clip_->tracks.size() && i < targets_.size(); ++i) {
-    Node* n = targets_[i].Get();
-    if (!n) continue;
     const AnimationClip::Track& track = clip_->tracks[i];
+    Node* n = targets_[i].Get();
+    if (!n && !track.path.empty()) {
+      // The target may have been rebuilt (a body swapped under an avatar): look again.
+      n = GetNode()->Find(track.path);
+      targets_[i] = n;
+    }
+    if (!n) continue;
     using P = AnimationClip::Property;
     if (track.property == P::Sprite) {
       if (auto* visual = n->GetComponent<AnimatableVisual>()) visual->SetSpritePath(AnimationClip::EvaluateSprite(track, t));

@@ -13,6 +13,10 @@ void RealClock::Tick() {
   Step(std::clamp(dt, 0.0, kMaxDelta));
 }
 
+double RealClock::RealTimeSinceStartup() const {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - origin_).count();
+}
+
 void ManualClock::Tick() {
   const double dt = pending_ > 0.0 ? pending_ : step_;
   pending_ = 0.0;

@@ -18,6 +18,9 @@ class Clock {
   float DeltaTime() const { return static_cast<float>(deltaTime_); }
   double DeltaTimeExact() const { return deltaTime_; }
   uint64_t FrameCount() const { return frameCount_; }
+  // Seconds since the clock was made, stalls included (Time() caps them); for time-outs that
+  // must count time spent in the background. A manual clock reports Time().
+  virtual double RealTimeSinceStartup() const { return time_; }
 
  protected:
   void Step(double dt) {
@@ -38,8 +41,10 @@ class RealClock : public Clock {
  public:
   static constexpr double kMaxDelta = 1.0 / 3.0;
   void Tick() override;
+  double RealTimeSinceStartup() const override;
 
  private:
+  std::chrono::steady_clock::time_point origin_ = std::chrono::steady_clock::now();
   bool started_ = false;
   std::chrono::steady_clock::time_point last_;
 };
