@@ -154,14 +154,34 @@ TEST_F(SettingsStoreTest, ReadOnlyFileStillReads) {
     store.SetString("uid", "abc");
   }
   // A database file that refuses writes (as on a read-only medium): what was stored stays
-  // readable.
+  // readable. Root ignores file modes, so as root the check runs in a child that gives up root.
   ::chmod(File().c_str(), 0400);
-  if (::access(File().c_str(), W_OK) == 0) GTEST_SKIP() << "running as a user who ignores modes";
-  SettingsStore store(File());
-  EXPECT_FALSE(store.Writable());
-  EXPECT_TRUE(store.Readable());
-  EXPECT_EQ(store.GetString("uid"), "abc");
-  EXPECT_FALSE(store.SetString("uid", "other"));
+  auto check = [this]() -> int {
+    if (::access(File().c_str(), W_OK) == 0) return 10;
+    SettingsStore store(File());
+    if (store.Writable() || !store.Readable()) return 11;
+    if (store.GetString("uid") != "abc") return 12;
+    if (store.SetString("uid", "other")) return 13;
+    return 0;
+  };
+  if (::geteuid() != 0) {
+    EXPECT_EQ(check(), 0);
+  } else {
+    constexpr uid_t kNobody = 65534;
+    ASSERT_EQ(::chown(dir_.path().c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(File().c_str(), kNobody, kNobody), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(20);
+      ::_exit(check());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+  EXPECT_EQ(platform::ReadFile(File()).has_value(), true);
 }
 
 // A child writes numbered values and reports each acknowledged one over a pipe; it is killed
