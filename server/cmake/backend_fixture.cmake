@@ -1,7 +1,7 @@
 # The CTest fixture "backend": one historias-server per test run, on a free loopback port, with a
 # fresh data folder seeded from the project's rules and seed. See tests/server/CMakeLists.txt.
-set(HISTORIAS_BACKEND_DIR ${CMAKE_BINARY_DIR}/backend-fixture)
-set(HISTORIAS_BACKEND_INFO ${HISTORIAS_BACKEND_DIR}/info.json)
+set(HISTORIAS_BACKEND_DIR ${CMAKE_BINARY_DIR}/backend-fixture CACHE INTERNAL "shared test server folder")
+set(HISTORIAS_BACKEND_INFO ${HISTORIAS_BACKEND_DIR}/info.json CACHE INTERNAL "shared test server info file")
 
 add_test(NAME backend_fixture_start
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/backend_start.sh $<TARGET_FILE:historias-server>

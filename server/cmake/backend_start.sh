@@ -6,7 +6,8 @@ if [ -f "$dir/pid" ]; then
   kill -TERM "$(cat "$dir/pid")" 2>/dev/null || true
 fi
 rm -rf "$dir"
-mkdir -p "$dir/data"
+mkdir -p "$dir"
+mkdir -m 700 "$dir/data"
 rules="$root/server/database.rules.json"
 seed="$root/server/seed.json"
 if [ ! -f "$rules" ]; then

@@ -159,12 +159,14 @@ bool Identity::Open(const std::string& dataDir, const std::string& projectId, in
     ::close(fd);
   }
   std::string file = dataDir + "/identity.sqlite";
+  // Private from the first byte: SQLite gives its -wal and -shm files the same mode.
+  if (int fd = ::open(file.c_str(), O_RDWR | O_CREAT, 0600); fd >= 0) ::close(fd);
+  ::chmod(file.c_str(), 0600);
   if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                       nullptr) != SQLITE_OK) {
     *error = "cannot open " + file;
     return false;
   }
-  ::chmod(file.c_str(), 0600);
   sqlite3_busy_timeout(db_, 5000);
   return Exec(db_,
               "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"

@@ -1,5 +1,9 @@
 #include "store.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -140,6 +144,9 @@ Store::~Store() {
 
 bool Store::Open(const std::string& file, const rules::RuleSet* rules, std::string* error) {
   rules_ = rules;
+  // Private from the first byte: SQLite gives its -wal and -shm files the same mode.
+  if (int fd = ::open(file.c_str(), O_RDWR | O_CREAT, 0600); fd >= 0) ::close(fd);
+  ::chmod(file.c_str(), 0600);
   if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                       nullptr) != SQLITE_OK) {
     *error = "cannot open " + file + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");

@@ -138,7 +138,7 @@ TEST_F(IdentityTest, PasswordResetGoesToTheOutboxAndSecretsStayPrivate) {
   EXPECT_EQ(ErrorMessage(Post("/identitytoolkit.googleapis.com/v1/accounts:sendOobCode" + kKey,
                               {{"requestType", "PASSWORD_RESET"}, {"email", "nadie@example.com"}})),
             "EMAIL_NOT_FOUND");
-  for (const char* file : {"token-signing.key", "outbox.jsonl", "identity.sqlite"}) {
+  for (const char* file : {"token-signing.key", "outbox.jsonl", "identity.sqlite", "database.sqlite"}) {
     struct stat st {};
     ASSERT_EQ(::stat((dir_ + "/" + file).c_str(), &st), 0) << file;
     EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
