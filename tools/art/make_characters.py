@@ -6,6 +6,8 @@ import json
 import os
 import sys
 
+sys.dont_write_bytecode = True
+
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from svgkit import *  # noqa
 import body
@@ -118,6 +120,127 @@ def model_file(sex, files):
     }
 
 
+# kind -> (viewBox in model units, SVG y down; silhouette to show the garment on)
+PREVIEW_VIEW = {
+    "hair": ((-340, -990, 680, 680), "head"),
+    "hat": ((-280, -1010, 560, 560), "head"),
+    "glasses": ((-200, -830, 400, 400), "head"),
+    "dress": ((-380, -840, 760, 760), None),
+    "accesories": ((-190, -580, 380, 380), "torso"),
+    "pants": ((-185, -340, 370, 370), None),
+    "shoe": ((-115, -160, 240, 240), None),
+}
+MANNEQUIN = "#e6e1ee"
+
+
+def preview_svg(kind, gid, sex, files):
+    view, base = PREVIEW_VIEW[kind]
+    nodes = body.model_nodes("boy" if sex == "boy" else "girl")
+    tf = compose.node_transforms(nodes)
+    items = []
+    for f in pieces_of(kind, gid, sex, files):
+        if f[2] != sex:
+            continue
+        col = None if f[4] == "notint" else PALETTES[f[4]][0]
+        for lay in G.LAYERS[kind][f[3]]:
+            nd = next(n for n in nodes if n["name"] == lay)
+            content = tint(f[6], col) if col else f[6]
+            items.append((nd["order"], f'<g transform="{tf[nd["path"]]}">{content}</g>'))
+    if base:
+        nd = next(n for n in nodes if n["name"] == "skin" and n["slot"] == base)
+        content = tint(body.PIECES[nd["sprite"]][1], MANNEQUIN)
+        items.append((nd["order"], f'<g transform="{tf[nd["path"]]}" opacity="1">{content}</g>'))
+    items.sort(key=lambda i: i[0])
+    return doc(view, "".join(i[1] for i in items), (256, 256))
+
+
+def palette_preview(colors):
+    r, gap = 18, 8
+    w = len(colors) * (2 * r + gap) + gap
+    c = "".join(circle(gap + r + i * (2 * r + gap), 26, r, col, OUT, 4) +
+                ellipse(gap + r + i * (2 * r + gap) - 6, 19, 6, 4, "#ffffff", opacity=0.5)
+                for i, col in enumerate(colors))
+    return doc((0, 0, w, 52), c)
+
+
+PRESETS = [
+    ("Sofi", "girl", [("hair", 1, 3), ("dress", 1, 0), ("pants", 3, 1), ("shoe", 1, 0), ("eyes", 1, 4), ("skinbasic", 1, 1)]),
+    ("Tomi", "boy", [("hair", 5, 1), ("dress", 2, 5), ("pants", 1, 0), ("shoe", 1, 1), ("eyes", 1, 0), ("skinbasic", 1, 3)]),
+    ("Vale", "girl", [("hair", 4, 1), ("dress", 4, 7), ("pants", 5, 6), ("shoe", 5, 5), ("glasses", 3, 3), ("eyes", 1, 1), ("skinbasic", 1, 5)]),
+    ("Benja", "boy", [("hair", 7, 6), ("dress", 3, 3), ("pants", 1, 1), ("shoe", 3, 4), ("hat", 1, 1), ("eyes", 1, 1), ("skinbasic", 1, 4)]),
+    ("Lola", "girl", [("hair", 2, 5), ("dress", 5, 0), ("pants", 2, 1), ("shoe", 2, 0), ("accesories", 1, 1), ("eyes", 1, 3), ("skinbasic", 1, 0)]),
+    ("Mateo", "boy", [("hair", 6, 2), ("dress", 6, 9), ("pants", 6, 5), ("shoe", 6, 2), ("accesories", 3, 9), ("glasses", 1, 0), ("eyes", 1, 2), ("skinbasic", 1, 2)]),
+    ("Uma", "girl", [("hair", 3, 6), ("dress", 7, 8), ("pants", 3, 8), ("shoe", 5, 3), ("hat", 4, 0), ("accesories", 2, 0), ("eyes", 1, 7), ("skinbasic", 1, 6)]),
+    ("Nico", "boy", [("hair", 8, 3), ("dress", 8, 5), ("pants", 4, 4), ("shoe", 1, 3), ("accesories", 5, 0), ("glasses", 2, 0), ("eyes", 1, 5), ("skinbasic", 1, 2)]),
+]
+
+
+def presets(files):
+    out = []
+    for i, (name, sex, style) in enumerate(PRESETS):
+        fields = [str(i), "0", "b" if sex == "boy" else "g"] + [f"{k}:{gid}:{cid}" for k, gid, cid in style] + ["ex_0"]
+        for k, gid, cid in style:   # every field names art and colours that exist
+            if k not in ("eyes", "skinbasic", "skinfull"):
+                ps = pieces_of(k, gid, sex, files)
+                assert ps, (name, k, gid)
+                for f in ps:
+                    assert f[4] == "notint" or cid < len(PALETTES[f[4]]), (name, k, gid, cid)
+            else:
+                assert cid < len(PALETTES[k]), (name, k, cid)
+        layers, skin, eyes = style_layers(sex, style, files)
+        content = compose.compose(sex, layers, skin, eyes)
+        icon = f"models/presets/avatar_preset_{i}"
+        write(ROOT, icon + ".svg", doc((-300, -1000, 600, 1000), content, (300, 500)))
+        out.append({"itemName": name, "pos": [0, 0, 0], "goLeft": False, "size": 1, "rot": 0, "id": i,
+                    "customizationSerialized": "*".join(fields) + "*", "icon": icon})
+    return out
+
+
+CUSTOMIZATION_README = """# Customization art
+
+Written by `tools/art/make_characters.py`; change the generator, not the files.
+
+## Files
+
+- `all/<kind>/<sex>_<kind>_<id>_<letter>_<palette>.svg`: one piece of a garment. sex is girl,
+  boy or bi (fits both); the letter picks the model layers the piece goes on; palette names a
+  file of `assets/palettes/`, or is "notint" for a piece that keeps its own colours.
+- `all/<kind>/<sex>_<id>.svg`: the garment's picture for the item buttons (the whole garment in
+  colour 0 of its palette), where the customizer looks for it.
+- `preview/<kind>_<id>.svg`: the same picture, named by the catalogue part name.
+- `items.txt`: the stored item list, one piece name a line (no extension), folder by folder in
+  the scan order dress, hair, hat, pants, shoe, glasses, accesories, names sorted within each.
+
+Ids are unique within a kind across all sexes, so the catalogue part name `<kind>_<id>` names
+exactly one garment. Every piece is drawn in the frame of the model node it goes on (see
+`assets/models/README.md`), so it needs no offset of its own.
+
+| kind | letters and layers |
+|------|--------------------|
+| hair | A hair_over (top and fringe, over the face); B hair_under (back of the head, behind the body); C hair_shades (shine, ties, clips, over the hair); D hair_bottom (long lengths behind the body) |
+| dress | A dress (the body of the top); B dressArm1_A + dressArm2_A (upper sleeves); C dressArm1_B + dressArm2_B (lower sleeves); D dress_wings (wings, cape: behind the body) |
+| pants | A pants (hips, or the whole skirt); B pants1 + pants2 (thighs); C pants_down1 + pants_down2 (shins) |
+| shoe | A shoe1 + shoe2; B shoe_details1 + shoe_details2 (soles, laces, buckles) |
+| hat | A hat_under (the part behind the head: back brims); B hat_over (the hat over the hair) |
+| glasses | A glasses |
+| accesories | A accesories (on the chest, over the top) |
+
+## Garments
+
+| part name | sex | what | pieces |
+|-----------|-----|------|--------|
+"""
+
+
+def customization_readme():
+    rows = []
+    for kind, items in G.WARDROBE.items():
+        for gid, sex, name, pieces in items:
+            ps = ", ".join(f"{l} {p}" for l, (p, _s, _f) in pieces.items())
+            rows.append(f"| {kind}_{gid} | {sex} | {name} | {ps} |")
+    return CUSTOMIZATION_README + "\n".join(rows) + "\n"
+
+
 def main():
     body.make_body_pieces()
     for (kind, gid, sex, letter, pal, slot, content, rel) in garment_files():
@@ -127,6 +250,27 @@ def main():
     files = garment_files()
     for sex in ("girl", "boy"):
         write(ROOT, f"models/{sex}.json", json.dumps(model_file(sex, files), indent=1) + "\n")
+    seen = set()
+    for f in files:
+        kind, gid, sex = f[0], f[1], f[2]
+        if (kind, gid) in seen:
+            continue
+        seen.add((kind, gid))
+        svg = preview_svg(kind, gid, sex, files)
+        write(ROOT, f"customization/all/{kind}/{sex}_{gid}.svg", svg)
+        write(ROOT, f"customization/preview/{kind}_{gid}.svg", svg)
+    used = {f[4] for f in files if f[4] != "notint"} | {"eyes", "skinbasic", "skinfull"}
+    for name in sorted(used):
+        cols = PALETTES[name]
+        assert 6 <= len(cols) <= 12, name
+        write(ROOT, f"palettes/{name}.json", json.dumps({"name": name, "colors": cols}, indent=1) + "\n")
+        write(ROOT, f"palette_preview/ui_palette_{name}.svg", palette_preview(cols))
+    write(ROOT, "customization/README.md", customization_readme())
+    # the stored item list: piece names in the order the seven folders are scanned
+    order = ["dress", "hair", "hat", "pants", "shoe", "glasses", "accesories"]
+    names = sorted((order.index(f[0]), os.path.basename(f[7])) for f in files)
+    write(ROOT, "customization/items.txt", "".join(n + "\n" for _, n in names))
+    write(ROOT, "data/avatars.json", json.dumps(presets(files), indent=1, ensure_ascii=False) + "\n")
 
 
 if __name__ == "__main__":
