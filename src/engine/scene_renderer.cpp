@@ -1,0 +1,146 @@
+#include "engine/scene_renderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/camera.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/render_backend.h"
+#include "engine/render_target.h"
+#include "engine/sprite_renderer.h"
+#include "engine/ui_canvas.h"
+
+namespace engine {
+namespace {
+
+struct DrawItem {
+  SpriteRenderer* sprite;
+  int order;
+  float z;
+  size_t treeIndex;
+};
+
+void DrawSprites(Engine& engine, RenderDevice& device, const Affine2& view, int outW, int outH) {
+  const std::vector<SpriteRenderer*> sprites = engine.FindComponents<SpriteRenderer>();
+  std::vector<DrawItem> items;
+  items.reserve(sprites.size());
+  for (size_t i = 0; i < sprites.size(); ++i) {
+    SpriteRenderer* s = sprites[i];
+    if (!s->IsEnabled() || !s->Sprite() || s->color.a <= 0.0f) continue;
+    items.push_back({s, s->sortingOrder, s->GetNode()->Position().z, i});
+  }
+  std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+    if (a.order != b.order) return a.order < b.order;
+    if (a.z != b.z) return a.z > b.z;
+    return a.treeIndex < b.treeIndex;
+  });
+  for (const DrawItem& item : items) {
+    SpriteRenderer& s = *item.sprite;
+    const Rect l = s.LocalBounds();
+    if (l.w == 0.0f || l.h == 0.0f) continue;
+    const Affine2 m = view * s.GetNode()->WorldMatrix();
+    float u0 = 0.0f, u1 = 1.0f, v0 = 0.0f, v1 = 1.0f;
+    if (s.flipX) std::swap(u0, u1);
+    if (s.flipY) std::swap(v0, v1);
+    // Local y points up and picture rows run down, so the top edge takes v0.
+    const QuadCorner q[4] = {
+        {m.Apply({l.x, l.y + l.h}), {u0, v0}},
+        {m.Apply({l.x + l.w, l.y + l.h}), {u1, v0}},
+        {m.Apply({l.x + l.w, l.y}), {u1, v1}},
+        {m.Apply({l.x, l.y}), {u0, v1}},
+    };
+    float x0 = q[0].position.x, x1 = x0, y0 = q[0].position.y, y1 = y0;
+    for (const QuadCorner& c : q) {
+      x0 = std::min(x0, c.position.x);
+      x1 = std::max(x1, c.position.x);
+      y0 = std::min(y0, c.position.y);
+      y1 = std::max(y1, c.position.y);
+    }
+    if (x1 < 0 || y1 < 0 || x0 > outW || y0 > outH) continue;
+    device.DrawQuad(s.Sprite().get(), q, s.color);
+  }
+}
+
+struct FallbackDevice {
+  SDL_Surface* surface = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  std::unique_ptr<RenderDevice> device;
+};
+
+RenderDevice& Fallback() {
+  // Deliberately never torn down: textures cached in static stores outlive any order we pick.
+  static FallbackDevice* fb = [] {
+    auto* f = new FallbackDevice();
+    f->surface = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
+    if (f->surface) f->renderer = SDL_CreateSoftwareRenderer(f->surface);
+    if (!f->renderer) LogError(std::string("offscreen renderer unavailable: ") + SDL_GetError());
+    f->device = std::make_unique<RenderDevice>(f->renderer);
+    return f;
+  }();
+  return *fb->device;
+}
+
+}  // namespace
+
+RenderDevice& SceneRenderer::DeviceFor(Engine& engine) {
+  if (auto* rb = dynamic_cast<RenderBackend*>(engine.GetBackend())) return rb->Device();
+  return Fallback();
+}
+
+void SceneRenderer::RenderCamera(Engine& engine, RenderDevice& device, Camera& camera) {
+  const int w = device.OutputWidth(), h = device.OutputHeight();
+  if (w <= 0 || h <= 0) return;
+  const Rect vp = camera.PixelViewport(w, h);
+  device.PushClip(vp);
+  if (camera.clearBackground) {
+    if (vp.x <= 0 && vp.y <= 0 && vp.w >= w && vp.h >= h)
+      device.Clear(camera.backgroundColor);
+    else
+      device.FillRect(vp, {camera.backgroundColor.r, camera.backgroundColor.g, camera.backgroundColor.b, 1.0f});
+  }
+  DrawSprites(engine, device, camera.WorldToScreenMatrix(w, h), w, h);
+  device.PopClip();
+}
+
+bool SceneRenderer::RenderCameraToTexture(Engine& engine, Camera& camera, Texture& target) {
+  RenderDevice& device = DeviceFor(engine);
+  Texture* previous = device.Target();
+  if (!device.SetTarget(&target)) return false;
+  RenderCamera(engine, device, camera);
+  device.SetTarget(previous);
+  return true;
+}
+
+std::optional<Image> SceneRenderer::RenderCameraToImage(Engine& engine, Camera& camera, int width, int height) {
+  if (width <= 0 || height <= 0) return std::nullopt;
+  TexturePtr target = Texture::CreateTarget(width, height, "capture");
+  if (!RenderCameraToTexture(engine, camera, *target)) return std::nullopt;
+  return DeviceFor(engine).ReadTexture(*target);
+}
+
+void SceneRenderer::RenderFrame(Engine& engine, RenderDevice& device, Texture* screen) {
+  device.SetTarget(screen);
+  const std::vector<Camera*> cams = Camera::AllActive(engine);
+  bool cleared = false;
+  for (Camera* cam : cams) {
+    if (auto* ct = cam->GetComponent<CameraTarget>()) {
+      if (ct->IsEnabled()) {
+        if (ct->target && device.SetTarget(ct->target.get())) {
+          RenderCamera(engine, device, *cam);
+          device.SetTarget(screen);
+        }
+        continue;
+      }
+    }
+    if (!cleared && !cam->clearBackground) device.Clear({0, 0, 0, 1});
+    cleared = true;
+    RenderCamera(engine, device, *cam);
+  }
+  if (!cleared) device.Clear({0, 0, 0, 1});
+  DrawCanvases(engine, device);
+}
+
+}  // namespace engine

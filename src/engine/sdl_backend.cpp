@@ -1,0 +1,72 @@
+#include "engine/sdl_backend.h"
+
+#include <SDL.h>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/scene_renderer.h"
+
+namespace engine {
+
+std::unique_ptr<SdlBackend> SdlBackend::Create(const std::string& title, int width, int height, std::string* error) {
+  auto fail = [&](const std::string& what) -> std::unique_ptr<SdlBackend> {
+    if (error) *error = what + ": " + SDL_GetError();
+    return nullptr;
+  };
+  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("no display");
+  std::unique_ptr<SdlBackend> b(new SdlBackend());
+  b->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_RESIZABLE);
+  if (!b->window_) return fail("cannot open a window");
+  b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+  b->accelerated_ = b->renderer_ != nullptr;
+  if (!b->renderer_) b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!b->renderer_) return fail("cannot create a renderer");
+  SDL_GetWindowSize(b->window_, &b->width_, &b->height_);
+  b->device_ = std::make_unique<RenderDevice>(b->renderer_);
+  LogInfo(std::string("window renderer: ") + (b->accelerated_ ? "accelerated" : "software"));
+  return b;
+}
+
+SdlBackend::~SdlBackend() {
+  device_.reset();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+}
+
+void SdlBackend::PollEvents(Engine& engine) {
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev)) {
+    if (ev.type == SDL_QUIT) {
+      engine.RequestQuit();
+      continue;
+    }
+    if (ev.type == SDL_WINDOWEVENT) {
+      switch (ev.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED: engine.NotifyFocus(true); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          engine.GetInput().CancelAll();
+          engine.NotifyFocus(false);
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: SDL_GetWindowSize(window_, &width_, &height_); break;
+        default: break;
+      }
+      continue;
+    }
+    engine.GetInput().FeedSdlEvent(ev, width_, height_);
+  }
+}
+
+void SdlBackend::Render(Engine& engine) {
+  SceneRenderer::RenderFrame(engine, *device_);
+  SDL_RenderPresent(renderer_);
+}
+
+std::optional<Image> SdlBackend::CaptureFrame(Engine& engine) {
+  TexturePtr target = Texture::CreateTarget(width_, height_, "frame");
+  SceneRenderer::RenderFrame(engine, *device_, target.get());
+  auto image = device_->ReadTexture(*target);
+  device_->SetTarget(nullptr);
+  return image;
+}
+
+}  // namespace engine

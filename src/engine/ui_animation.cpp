@@ -1,0 +1,116 @@
+#include "engine/ui_animation.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/engine.h"
+#include "engine/node.h"
+#include "engine/ui_canvas.h"
+
+namespace engine {
+namespace {
+
+float Eased(Ease e, float t) {
+  switch (e) {
+    case Ease::Linear: return t;
+    case Ease::InQuad: return t * t;
+    case Ease::OutQuad: return 1.0f - (1.0f - t) * (1.0f - t);
+    case Ease::InOutQuad: return t < 0.5f ? 2.0f * t * t : 1.0f - 2.0f * (1.0f - t) * (1.0f - t);
+    case Ease::OutBack: {
+      const float c1 = 1.70158f, c3 = c1 + 1.0f, u = t - 1.0f;
+      return 1.0f + c3 * u * u * u + c1 * u * u;
+    }
+  }
+  return t;
+}
+
+}  // namespace
+
+void UIAnimation::Awake() {
+  using P = UIAnimationClip::Property;
+  clips_["pop"] = {P::Scale, {0.5f, 0.5f}, {1.0f, 1.0f}, 0.3f, Ease::OutBack};
+  clips_["fadeIn"] = {P::Alpha, {0.0f, 0.0f}, {1.0f, 0.0f}, 0.25f, Ease::Linear};
+  clips_["fadeOut"] = {P::Alpha, {1.0f, 0.0f}, {0.0f, 0.0f}, 0.25f, Ease::Linear};
+}
+
+bool UIAnimation::Lookup(const std::string& name, UIAnimationClip* out) const {
+  if (auto it = clips_.find(name); it != clips_.end()) {
+    *out = it->second;
+    return true;
+  }
+  // Slides go one canvas size, which is only known when they start.
+  static const std::pair<const char*, Vec2> kSlides[] = {
+      {"Left", {-1, 0}}, {"Right", {1, 0}}, {"Top", {0, 1}}, {"Bottom", {0, -1}}};
+  for (const auto& [side, dir] : kSlides) {
+    const bool in = name == std::string("slideIn") + side, outSlide = name == std::string("slideOut") + side;
+    if (!in && !outSlide) continue;
+    const Canvas* canvas = GetNode()->GetComponentInParent<Canvas>();
+    const Vec2 size = canvas ? canvas->Size() : Vec2{static_cast<float>(GetEngine().ScreenWidth()), static_cast<float>(GetEngine().ScreenHeight())};
+    const Vec2 away{dir.x * size.x, dir.y * size.y};
+    out->property = UIAnimationClip::Property::Offset;
+    out->from = in ? away : Vec2{};
+    out->to = in ? Vec2{} : away;
+    out->duration = 0.35f;
+    out->ease = Ease::OutQuad;
+    return true;
+  }
+  return false;
+}
+
+bool UIAnimation::Play(const std::string& name, std::function<void()> onComplete) {
+  UIAnimationClip clip;
+  if (!Lookup(name, &clip)) return false;
+  if (playing_) Finish();
+  if (clip.property == UIAnimationClip::Property::Offset && !hasRest_)
+    if (auto* rt = GetComponent<RectTransform>()) {
+      restPosition_ = rt->anchoredPosition;
+      hasRest_ = true;
+    }
+  clip_ = clip;
+  current_ = name;
+  elapsed_ = 0.0f;
+  playing_ = true;
+  onComplete_ = std::move(onComplete);
+  Apply(0.0f);
+  return true;
+}
+
+void UIAnimation::Finish() {
+  if (!playing_) return;
+  Apply(1.0f);
+  playing_ = false;
+  auto done = std::move(onComplete_);
+  onComplete_ = nullptr;
+  if (done) done();
+}
+
+void UIAnimation::Update() {
+  if (!playing_) return;
+  elapsed_ += GetEngine().DeltaTime();
+  if (clip_.duration <= 0.0f || elapsed_ >= clip_.duration) {
+    Finish();
+    return;
+  }
+  Apply(elapsed_ / clip_.duration);
+}
+
+void UIAnimation::Apply(float t) {
+  const float k = Eased(clip_.ease, std::clamp(t, 0.0f, 1.0f));
+  const Vec2 v = clip_.from + (clip_.to - clip_.from) * k;
+  switch (clip_.property) {
+    case UIAnimationClip::Property::Scale:
+      GetNode()->SetLocalScale(v);
+      break;
+    case UIAnimationClip::Property::Alpha: {
+      auto* group = GetComponent<CanvasGroup>();
+      if (!group) group = GetNode()->AddComponent<CanvasGroup>();
+      group->alpha = std::clamp(v.x, 0.0f, 1.0f);
+      break;
+    }
+    case UIAnimationClip::Property::Offset:
+      if (auto* rt = GetComponent<RectTransform>()) rt->anchoredPosition = restPosition_ + v;
+      break;
+  }
+}
+
+}  // namespace engine

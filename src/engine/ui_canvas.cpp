@@ -1,0 +1,219 @@
+#include "engine/ui_canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/engine.h"
+#include "engine/node.h"
+#include "engine/ui_event_system.h"
+
+namespace engine {
+namespace {
+
+struct Frame {
+  Affine2 toScreen;
+  Rect rect;  // in the space toScreen maps from
+};
+
+Frame ScreenFrame(const Engine& engine) {
+  auto& e = const_cast<Engine&>(engine);
+  const float h = static_cast<float>(e.ScreenHeight());
+  return {{1.0f, 0.0f, 0.0f, -1.0f, 0.0f, h}, {0.0f, 0.0f, static_cast<float>(e.ScreenWidth()), h}};
+}
+
+// The rectangle a node's children lay themselves out in.
+Frame ContainerFrame(const Node* node) {
+  if (!node) return {};
+  if (auto* canvas = node->GetComponent<Canvas>()) {
+    const Vec2 size = canvas->Size();
+    return {canvas->CanvasToScreen(), {0.0f, 0.0f, size.x, size.y}};
+  }
+  if (auto* rt = node->GetComponent<RectTransform>()) return {rt->LocalToScreen(), rt->LocalRect()};
+  if (node->Parent()) return ContainerFrame(node->Parent());
+  return ScreenFrame(node->GetEngine());
+}
+
+Frame ParentFrame(const Node* node) {
+  if (node->Parent()) return ContainerFrame(node->Parent());
+  return ScreenFrame(node->GetEngine());
+}
+
+float CanvasGroupAlpha(const Node* node, bool* blocks) {
+  float a = 1.0f;
+  for (const Node* n = node; n; n = n->Parent())
+    if (auto* g = n->GetComponent<CanvasGroup>(); g && g->IsEnabled()) {
+      a *= g->alpha;
+      if (blocks && !g->blocksRaycasts) *blocks = false;
+    }
+  return a;
+}
+
+// Canvases that are roots of their own tree (a canvas inside another draws with its parent).
+std::vector<Canvas*> RootCanvases(Engine& engine) {
+  std::vector<Canvas*> all = engine.FindComponents<Canvas>();
+  std::vector<Canvas*> roots;
+  for (Canvas* c : all) {
+    if (!c->IsActiveAndEnabled()) continue;
+    const Node* p = c->GetNode()->Parent();
+    bool nested = false;
+    for (; p && !nested; p = p->Parent())
+      if (p->GetComponent<Canvas>()) nested = true;
+    if (!nested) roots.push_back(c);
+  }
+  std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  return roots;
+}
+
+void DrawNode(Node* node, RenderDevice& device, float alpha) {
+  if (!node->ActiveSelf()) return;
+  if (auto* g = node->GetComponent<CanvasGroup>(); g && g->IsEnabled()) alpha *= g->alpha;
+  if (alpha <= 0.0f) return;
+  bool clipped = false;
+  if (auto* mask = node->GetComponent<RectMask>(); mask && mask->IsEnabled())
+    if (auto* rt = node->GetComponent<RectTransform>()) {
+      device.PushClip(rt->ScreenRect());
+      clipped = true;
+    }
+  for (Graphic* g : node->GetComponents<Graphic>())
+    if (g->IsEnabled()) g->Draw(device, alpha);
+  for (Node* child : node->Children()) DrawNode(child, device, alpha);
+  if (clipped) device.PopClip();
+}
+
+void RaycastNode(Node* node, Vec2 p, bool inClip, Graphic*& hit) {
+  if (!node->ActiveSelf()) return;
+  if (auto* g = node->GetComponent<CanvasGroup>(); g && g->IsEnabled() && !g->blocksRaycasts) return;
+  if (auto* mask = node->GetComponent<RectMask>(); mask && mask->IsEnabled())
+    if (auto* rt = node->GetComponent<RectTransform>())
+      if (!rt->ScreenRect().Contains(p)) inClip = false;
+  if (inClip)
+    for (Graphic* g : node->GetComponents<Graphic>())
+      if (g->IsEnabled() && g->raycastTarget)
+        if (RectTransform* rt = g->GetRectTransform(); rt && rt->ContainsScreenPoint(p)) hit = g;
+  for (Node* child : node->Children()) RaycastNode(child, p, inClip, hit);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- RectTransform
+
+void RectTransform::SetOffsets(Vec2 offsetMin, Vec2 offsetMax) {
+  // With the parent's size S, the span is (anchorMax - anchorMin) * S; the offsets add
+  // offsetMax - offsetMin to it, and the pivot moves by the pivot-weighted mix of both.
+  sizeDelta = offsetMax - offsetMin;
+  anchoredPosition = {offsetMin.x + sizeDelta.x * pivot.x, offsetMin.y + sizeDelta.y * pivot.y};
+}
+
+Vec2 RectTransform::OffsetMin() const {
+  return {anchoredPosition.x - sizeDelta.x * pivot.x, anchoredPosition.y - sizeDelta.y * pivot.y};
+}
+
+Vec2 RectTransform::OffsetMax() const {
+  return {anchoredPosition.x + sizeDelta.x * (1.0f - pivot.x), anchoredPosition.y + sizeDelta.y * (1.0f - pivot.y)};
+}
+
+Rect RectTransform::LocalRect() const {
+  const Rect pr = GetNode() ? ParentFrame(GetNode()).rect : Rect{};
+  const float w = (anchorMax.x - anchorMin.x) * pr.w + sizeDelta.x;
+  const float h = (anchorMax.y - anchorMin.y) * pr.h + sizeDelta.y;
+  return {-pivot.x * w, -pivot.y * h, w, h};
+}
+
+Affine2 RectTransform::LocalToScreen() const {
+  const Node* node = GetNode();
+  if (!node) return {};
+  const Frame parent = ParentFrame(node);
+  const Rect& pr = parent.rect;
+  const Vec2 amin{pr.x + anchorMin.x * pr.w, pr.y + anchorMin.y * pr.h};
+  const Vec2 amax{pr.x + anchorMax.x * pr.w, pr.y + anchorMax.y * pr.h};
+  const Vec2 ref{amin.x + (amax.x - amin.x) * pivot.x, amin.y + (amax.y - amin.y) * pivot.y};
+  const Affine2 local = Affine2::TRS(ref + anchoredPosition, node->LocalRotation(), node->LocalScale());
+  return parent.toScreen * local;
+}
+
+Rect RectTransform::ScreenRect() const {
+  const Rect l = LocalRect();
+  const Affine2 m = LocalToScreen();
+  const Vec2 p[4] = {m.Apply({l.x, l.y}), m.Apply({l.x + l.w, l.y}), m.Apply({l.x + l.w, l.y + l.h}), m.Apply({l.x, l.y + l.h})};
+  float x0 = p[0].x, x1 = x0, y0 = p[0].y, y1 = y0;
+  for (const Vec2& q : p) {
+    x0 = std::min(x0, q.x);
+    x1 = std::max(x1, q.x);
+    y0 = std::min(y0, q.y);
+    y1 = std::max(y1, q.y);
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool RectTransform::ContainsScreenPoint(Vec2 screen) const {
+  Affine2 inv;
+  if (!LocalToScreen().TryInverse(inv)) return false;
+  return LocalRect().Contains(inv.Apply(screen));
+}
+
+Canvas* RectTransform::GetCanvas() const { return GetNode() ? GetNode()->GetComponentInParent<Canvas>() : nullptr; }
+
+// ---------------------------------------------------------------- Canvas
+
+float Canvas::Scale() const {
+  if (!scaleWithScreen || !GetNode()) return scaleFactor > 0.0f ? scaleFactor : 1.0f;
+  Engine& e = GetEngine();
+  const float sw = static_cast<float>(std::max(1, e.ScreenWidth()));
+  const float sh = static_cast<float>(std::max(1, e.ScreenHeight()));
+  if (referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f) return 1.0f;
+  const float lw = std::log2(sw / referenceResolution.x);
+  const float lh = std::log2(sh / referenceResolution.y);
+  const float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
+  return std::exp2(lw + (lh - lw) * m);
+}
+
+Vec2 Canvas::Size() const {
+  if (!GetNode()) return {};
+  Engine& e = GetEngine();
+  const float s = Scale();
+  return {static_cast<float>(e.ScreenWidth()) / s, static_cast<float>(e.ScreenHeight()) / s};
+}
+
+Affine2 Canvas::CanvasToScreen() const {
+  const float s = Scale();
+  const float h = GetNode() ? static_cast<float>(GetEngine().ScreenHeight()) : 0.0f;
+  return {s, 0.0f, 0.0f, -s, 0.0f, h};
+}
+
+void Canvas::Awake() { UIEventSystem::For(GetEngine()); }
+
+// ---------------------------------------------------------------- Graphic
+
+RectTransform* Graphic::GetRectTransform() const { return GetNode() ? GetNode()->GetComponent<RectTransform>() : nullptr; }
+
+void Graphic::QuadFor(const Affine2& m, Rect l, Rect uv, QuadCorner out[4]) {
+  out[0] = {m.Apply({l.x, l.y + l.h}), {uv.x, uv.y}};
+  out[1] = {m.Apply({l.x + l.w, l.y + l.h}), {uv.x + uv.w, uv.y}};
+  out[2] = {m.Apply({l.x + l.w, l.y}), {uv.x + uv.w, uv.y + uv.h}};
+  out[3] = {m.Apply({l.x, l.y}), {uv.x, uv.y + uv.h}};
+}
+
+// ---------------------------------------------------------------- drawing and hits
+
+void DrawCanvases(Engine& engine, RenderDevice& device) {
+  for (Canvas* canvas : RootCanvases(engine)) {
+    Node* root = canvas->GetNode();
+    if (!root->ActiveInHierarchy()) continue;
+    bool blocks = true;
+    const float alpha = root->Parent() ? CanvasGroupAlpha(root->Parent(), &blocks) : 1.0f;
+    DrawNode(root, device, alpha);
+  }
+}
+
+Graphic* UIEventSystem::Raycast(Engine& engine, Vec2 screen) {
+  Graphic* hit = nullptr;
+  for (Canvas* canvas : RootCanvases(engine)) {
+    Node* root = canvas->GetNode();
+    bool blocks = true;
+    if (root->Parent()) CanvasGroupAlpha(root->Parent(), &blocks);
+    if (blocks) RaycastNode(root, screen, true, hit);
+  }
+  return hit;
+}
+
+}  // namespace engine

@@ -1,0 +1,82 @@
+// Image pixels, PNG round trips and JPEG decoding, including what corrupt bytes do.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/image.h"
+
+using engine::Image;
+using engine::Rgba8;
+
+namespace {
+
+Image Checker() {
+  Image img(5, 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x)
+      img.SetPixel(x, y, {static_cast<uint8_t>(x * 50), static_cast<uint8_t>(y * 100), 7, static_cast<uint8_t>(255 - x)});
+  return img;
+}
+
+}  // namespace
+
+TEST(RenderImage, PixelAccessIgnoresOutOfRange) {
+  Image img(2, 2, {1, 2, 3, 4});
+  img.SetPixel(5, 5, {9, 9, 9, 9});
+  EXPECT_EQ(img.GetPixel(1, 1), (Rgba8{1, 2, 3, 4}));
+  EXPECT_EQ(img.GetPixel(-1, 0), (Rgba8{}));
+  img.SetPixelColor(0, 1, {1.0f, 0.0f, 0.5f, 1.0f});
+  EXPECT_EQ(img.GetPixel(0, 1), (Rgba8{255, 0, 128, 255}));
+}
+
+TEST(RenderImage, PngRoundTripKeepsEveryPixel) {
+  const Image src = Checker();
+  std::string error;
+  const std::vector<uint8_t> png = src.EncodePng(&error);
+  ASSERT_GT(png.size(), 8u) << error;
+  EXPECT_EQ(png[1], 'P');
+  auto back = Image::Decode(png, &error);
+  ASSERT_TRUE(back) << error;
+  ASSERT_EQ(back->Width(), 5);
+  ASSERT_EQ(back->Height(), 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(back->GetPixel(x, y), src.GetPixel(x, y)) << x << "," << y;
+
+  const auto file = std::filesystem::temp_directory_path() / "historias_render_roundtrip.png";
+  ASSERT_TRUE(src.SavePng(file.string(), &error)) << error;
+  auto fromFile = Image::DecodeFile(file.string(), &error);
+  ASSERT_TRUE(fromFile) << error;
+  EXPECT_EQ(fromFile->GetPixel(4, 2), src.GetPixel(4, 2));
+  std::filesystem::remove(file);
+}
+
+TEST(RenderImage, JpegDecodes) {
+  Image src(16, 16, {200, 30, 30, 255});
+  SDL_Surface* s = src.ToSurface();
+  ASSERT_NE(s, nullptr);
+  const auto file = std::filesystem::temp_directory_path() / "historias_render_test.jpg";
+  ASSERT_EQ(IMG_SaveJPG(s, file.string().c_str(), 95), 0) << IMG_GetError();
+  SDL_FreeSurface(s);
+  auto img = Image::DecodeFile(file.string());
+  ASSERT_TRUE(img);
+  const Rgba8 p = img->GetPixel(8, 8);
+  EXPECT_NEAR(p.r, 200, 6);
+  EXPECT_NEAR(p.g, 30, 6);
+  std::filesystem::remove(file);
+}
+
+TEST(RenderImage, CorruptOrMissingDataIsAnErrorNotACrash) {
+  std::vector<uint8_t> png = Checker().EncodePng();
+  png.resize(png.size() / 2);
+  const std::vector<std::vector<uint8_t>> bad = {{}, {0x89, 'P', 'N', 'G'}, png, std::vector<uint8_t>(100, 0xAB)};
+  for (const auto& bytes : bad) {
+    std::string error;
+    EXPECT_FALSE(Image::Decode(bytes, &error));
+    EXPECT_FALSE(error.empty());
+  }
+  std::string error;
+  EXPECT_FALSE(Image::DecodeFile("/nonexistent/historias.png", &error));
+  EXPECT_FALSE(Image().SavePng("/tmp/never.png", &error));
+}
