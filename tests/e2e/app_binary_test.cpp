@@ -1,0 +1,94 @@
+// The real app binary, headless: frames and screenshots, scripts, and bad command lines.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/image.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+int RunApp(const std::string& args) {
+  const std::string cmd = Quote(APP_BINARY) + " " + args + " >/dev/null 2>&1";
+  const int rc = std::system(cmd.c_str());
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+class AppBinary : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("historias_app_" + std::to_string(::getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path dir;
+};
+
+// Pixels that are not the sky colour: something was drawn on top of the background.
+int DrawnPixels(const engine::Image& img) {
+  int n = 0;
+  for (int y = 0; y < img.Height(); y += 2)
+    for (int x = 0; x < img.Width(); x += 2) {
+      const engine::Rgba8 p = img.GetPixel(x, y);
+      n += std::abs(p.r - 143) + std::abs(p.g - 204) + std::abs(p.b - 242) > 60;
+    }
+  return n;
+}
+
+}  // namespace
+
+TEST_F(AppBinary, HeadlessFramesWriteAScreenshot) {
+  const fs::path shot = dir / "shot.png";
+  ASSERT_EQ(RunApp("--headless --frames 3 --size 640x360 --screenshot " + Quote(shot.string())), 0);
+  ASSERT_TRUE(fs::exists(shot));
+  EXPECT_GT(fs::file_size(shot), 100u);
+  auto img = engine::Image::DecodeFile(shot.string());
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->Width(), 640);
+  EXPECT_EQ(img->Height(), 360);
+  EXPECT_GT(DrawnPixels(*img), 500);
+}
+
+TEST_F(AppBinary, ScriptTypesTapsAndTakesScreenshots) {
+  const fs::path before = dir / "before.png", after = dir / "after.png", script = dir / "steps.txt";
+  std::ofstream(script) << "# fill in the name and press the button\n"
+                        << "wait 0.1\n"
+                        << "screenshot " << before.string() << "\n"
+                        << "tap 640 165\n"
+                        << "type Sofía\n"
+                        << "key Backspace\n"
+                        << "type a\n"
+                        << "tap 640 256\n"
+                        << "wait 0.2\n"
+                        << "screenshot " << after.string() << "\n";
+  ASSERT_EQ(RunApp("--headless --script " + Quote(script.string())), 0);
+  auto a = engine::Image::DecodeFile(before.string());
+  auto b = engine::Image::DecodeFile(after.string());
+  ASSERT_TRUE(a && b);
+  // The title and the field changed after typing and pressing "Listo".
+  int changed = 0;
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 1280; ++x) changed += !(a->GetPixel(x, y) == b->GetPixel(x, y));
+  EXPECT_GT(changed, 200);
+}
+
+TEST_F(AppBinary, BadCommandLinesAndScriptsExitWithUsage) {
+  const fs::path bad = dir / "bad.txt";
+  std::ofstream(bad) << "tap 10\n";
+  const std::string cases[] = {"--bogus", "--frames", "--frames -1", "--size 12", "--screenshot x.png",
+                               "--frames 2 --seconds 1", "--headless --script " + Quote(bad.string()),
+                               "--headless --script " + Quote((dir / "missing.txt").string()),
+                               "--headless --frames 1 --scene Nowhere"};
+  for (const std::string& c : cases) EXPECT_EQ(RunApp(c), 2) << c;
+}
