@@ -1,0 +1,79 @@
+#include "film/so_data.h"
+
+#include <gtest/gtest.h>
+
+#include "economy/item_data.h"
+
+namespace {
+
+struct RecordingPacks : PackSprites {
+  std::string bundle, path;
+  engine::TexturePtr LoadSprite(const std::string& b, const std::string& p) override {
+    bundle = b;
+    path = p;
+    return nullptr;
+  }
+};
+
+}  // namespace
+
+TEST(SOData, RealImageName) {
+  EXPECT_EQ(SOIconData::GetRealImageFor("objects/balloon_5"), "empty");
+  EXPECT_EQ(SOIconData::GetRealImageFor("objects/balloon_1"), "objects/balloon_1");
+}
+
+TEST(SOData, PackItemsLoadFromTheirPackOnly) {
+  RecordingPacks packs;
+  SOData::SetPackSprites(&packs);
+  SOIconData prop;
+  prop.itemName = "objects/cat";
+  prop.itemData = std::make_shared<ItemData>();
+  prop.itemData->bundleName = "pack1";
+  prop.SetIcon();
+  EXPECT_EQ(packs.bundle, "pack1");
+  EXPECT_EQ(packs.path, "assets/update_assets/pack1/objects/cat.png");
+  EXPECT_FALSE(prop.icon);
+
+  packs.path.clear();
+  prop.itemData->bundleName = "../../etc";
+  prop.SetIcon();
+  EXPECT_TRUE(packs.path.empty());
+  SOData::SetPackSprites(nullptr);
+}
+
+TEST(SOData, OnlyPackagedPictureNamesAreLookedUp) {
+  const struct {
+    const char* name;
+    bool ok;
+  } cases[] = {
+      {"objects/cat", true},     {"Backgrounds/playa", true}, {"empty", true},
+      {"", false},               {"/etc/passwd", false},      {"../secret", false},
+      {"objects/../../x", false}, {"C:/Windows/x", false},    {"objects\\cat", false},
+      {"1*0*g*hair:5:2*", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SOData::IsPackagedName(c.name), c.ok) << c.name;
+  EXPECT_FALSE(SOData::IsPackagedName(std::string("objects/cat\0x", 13)));
+  // A missing packaged picture is no picture, not an error.
+  SOIconData missing;
+  missing.itemName = "objects/does_not_exist";
+  missing.SetIcon();
+  EXPECT_FALSE(missing.icon);
+}
+
+TEST(SOData, CloneKeepsTheKind) {
+  SOInputData balloon;
+  balloon.itemName = "objects/balloon_1";
+  balloon.customizationSerialized = "hola";
+  std::shared_ptr<SOData> copy = balloon.Clone();
+  auto* typed = dynamic_cast<SOInputData*>(copy.get());
+  ASSERT_TRUE(typed);
+  EXPECT_EQ(typed->customizationSerialized, "hola");
+}
+
+TEST(SOData, ActionTypeNames) {
+  SOActionData::types t;
+  ASSERT_TRUE(SOActionData::TypeFromName("WOW_HEAD", &t));
+  EXPECT_EQ(static_cast<int>(t), 24);
+  EXPECT_STREQ(SOActionData::TypeName(SOActionData::types::KISS_LOVE), "KISS_LOVE");
+  EXPECT_FALSE(SOActionData::TypeFromName("FLY", &t));
+}
