@@ -1,6 +1,8 @@
 #include "database_api.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 
 namespace server {
 
@@ -36,28 +38,34 @@ class BeforeSource : public rules::DataSource {
 };
 
 // The tree as it would be once `updates` are applied, built only for the paths rules ask about.
+// Updates are kept sorted by path so a multi-path PATCH of thousands of children stays linear.
 class AfterSource : public rules::DataSource {
  public:
-  AfterSource(const Store& store, const std::vector<Update>& updates) : store_(store), updates_(updates) {}
+  AfterSource(const Store& store, const std::vector<Update>& updates) : store_(store) {
+    for (const auto& u : updates) byPath_.emplace(u.path, &u.value);
+  }
   Json Get(const std::vector<std::string>& path) const override {
-    for (const auto& u : updates_) {
-      if (!IsPrefix(u.path, path)) continue;
-      const Json* at = &u.value;
-      for (size_t i = u.path.size(); i < path.size(); ++i) {
+    Path prefix;
+    for (size_t n = 0; n <= path.size(); ++n) {
+      if (n > 0) prefix.push_back(path[n - 1]);
+      auto it = byPath_.find(prefix);
+      if (it == byPath_.end()) continue;
+      const Json* at = it->second;
+      for (size_t i = n; i < path.size(); ++i) {
         if (!at->is_object() || !at->contains(path[i])) return nullptr;
         at = &(*at)[path[i]];
       }
       return *at;
     }
     Json base = store_.GetLocked(path);
-    for (const auto& u : updates_)
-      if (IsPrefix(path, u.path)) SetAt(base, u.path, path.size(), u.value);
+    for (auto it = byPath_.lower_bound(path); it != byPath_.end() && IsPrefix(path, it->first); ++it)
+      SetAt(base, it->first, path.size(), *it->second);
     return base;
   }
 
  private:
   const Store& store_;
-  const std::vector<Update>& updates_;
+  std::map<Path, const Json*> byPath_;
 };
 
 // Query parameters carry JSON: orderBy="likes", startAt="abc", limitToFirst=25.
@@ -330,11 +338,6 @@ void DatabaseApi::Write(const std::string& method, const Path& path, const httpl
         SendError(res, 400, "Invalid path: path is deeper than 32 levels");
         return;
       }
-      for (const auto& other : updates)
-        if (IsPrefix(other.path, u.path) || IsPrefix(u.path, other.path)) {
-          SendError(res, 400, "Invalid data; the paths \"" + key + "\" and another one overlap");
-          return;
-        }
       if (!Normalize(value, u.path, now, &u.value, &error)) {
         SendError(res, 400, error);
         return;
@@ -342,6 +345,16 @@ void DatabaseApi::Write(const std::string& method, const Path& path, const httpl
       echo[key] = u.value;
       updates.push_back(std::move(u));
     }
+    // Sorted, a path and its descendants sit next to each other.
+    std::vector<const Path*> sorted;
+    for (const auto& u : updates) sorted.push_back(&u.path);
+    std::sort(sorted.begin(), sorted.end(), [](const Path* a, const Path* b) { return *a < *b; });
+    for (size_t i = 1; i < sorted.size(); ++i)
+      if (IsPrefix(*sorted[i - 1], *sorted[i])) {
+        SendError(res, 400, "Invalid data; the paths \"" + JoinPath(*sorted[i - 1]) + "\" and \"" +
+                                 JoinPath(*sorted[i]) + "\" overlap");
+        return;
+      }
     answer = echo.dump();
   } else {
     Update u{target, nullptr};

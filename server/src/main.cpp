@@ -163,6 +163,7 @@ int main(int argc, char** argv) {
   int threads = o.threads;
   http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
   http.set_keep_alive_max_count(100000);
+  http.set_tcp_nodelay(true);  // small answers must not wait for the peer's delayed ACK
   http.set_payload_max_length(16u * 1024 * 1024);
   http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
     if (res.status == 413) server::SendError(res, 413, "Payload too large: requests are limited to 16 MB");

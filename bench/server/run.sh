@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Throughput and latency of historias-server with wrk on loopback, beside nginx serving the same
+# small JSON as a static file: small GET, PATCH of a set member, and the page query over 10,000
+# films, each at 1 and 50 connections. Not run by CTest.
+#   bench/server/run.sh [seconds per run]     (HISTORIAS_BUILD_DIR: build folder, Release)
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+seconds="${1:-5}"
+build="${HISTORIAS_BUILD_DIR:-$root/build/release}"
+for tool in wrk nginx curl python3; do
+  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/setup installs wrk and nginx-light)" >&2; exit 1; }
+done
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+cmake --build "$build" --target historias-server -j "$(nproc)" >/dev/null
+
+work="$(mktemp -d)"
+server_pid=""; nginx_pid=""
+cleanup() {
+  [ -n "$server_pid" ] && kill -TERM "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  [ -n "$nginx_pid" ] && kill -TERM "$nginx_pid" 2>/dev/null
+  sleep 0.2
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+key="AIzaBench$(head -c 48 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 30)"
+"$build/server/historias-server" --port 0 --data "$work/data" --seed "$root/server/seed.json" \
+    --api-key "$key" >"$work/server.out" 2>"$work/server.err" &
+server_pid=$!
+for _ in $(seq 1 100); do grep -q '^listening on ' "$work/server.out" && break; sleep 0.1; done
+base="http://$(sed -n 's/^listening on //p' "$work/server.out")"
+
+signup="$(curl -s -X POST -H 'Content-Type: application/json' \
+  -d '{"email":"bench@example.com","password":"benchmark1","returnSecureToken":true}' \
+  "$base/www.googleapis.com/identitytoolkit/v3/relyingparty/signupNewUser?key=$key")"
+token="$(python3 -c 'import json,sys; print(json.loads(sys.argv[1])["idToken"])' "$signup")"
+uid="$(python3 -c 'import json,sys; print(json.loads(sys.argv[1])["localId"])' "$signup")"
+theme="-NhQ3xPlaya00000000A"
+curl -s -o /dev/null -X PUT -H 'Content-Type: application/json' \
+  -d "{\"username\":\"bench\",\"email\":\"bench@example.com\",\"uid\":\"$uid\",\"deviceID\":\"d\",\"score\":0}" \
+  "$base/usuarios/$uid/.json?auth=$token"
+
+# 10,000 films under one theme, written through the rules in one multi-path PATCH.
+python3 - "$uid" >"$work/films.json" <<'PY'
+import json, random, sys
+random.seed(7)
+uid = sys.argv[1]
+films = {"film%05d" % i: {"thumb": "iVBORw0KGgo" + "A" * 1000, "name": "Historia %d" % i, "userID": uid,
+                          "likes": random.randint(0, 10), "speed": 1} for i in range(10000)}
+print(json.dumps(films))
+PY
+curl -s -o /dev/null -w 'seeding 10,000 films: HTTP %{http_code} in %{time_total} s\n' -X PATCH \
+  -H 'Content-Type: application/json' --data-binary "@$work/films.json" \
+  "$base/historias/mdata/$theme.json?auth=$token&print=silent"
+
+small="/temas/$theme.json"
+page="/historias/mdata/$theme.json?orderBy=%22likes%22&limitToLast=25"
+curl -s "$base$small" >"$work/small.json"
+mkdir -p "$work/www/temas"
+chmod 755 "$work"  # nginx workers run as an unprivileged user
+cp "$work/small.json" "$work/www/temas/$theme.json"
+nginx_port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
+cat >"$work/nginx.conf" <<CONF
+worker_processes auto;
+daemon off;
+pid $work/nginx.pid;
+error_log $work/nginx.err;
+events { worker_connections 1024; }
+http {
+  access_log off;
+  keepalive_requests 1000000;
+  default_type application/json;
+  client_body_temp_path $work/tmp;
+  proxy_temp_path $work/tmp;
+  fastcgi_temp_path $work/tmp;
+  uwsgi_temp_path $work/tmp;
+  scgi_temp_path $work/tmp;
+  server { listen 127.0.0.1:$nginx_port; root $work/www; }
+}
+CONF
+mkdir -p "$work/tmp"
+nginx -c "$work/nginx.conf" &
+nginx_pid=$!
+sleep 0.5
+
+cat >"$work/patch.lua" <<LUA
+counter = 0
+request = function()
+  counter = counter + 1
+  return wrk.format("PATCH", "/usuarios/$uid/likes/.json?auth=$token",
+                    {["Content-Type"] = "application/json"}, '{"film' .. counter .. '":""}')
+end
+LUA
+
+run() {  # name connections url [script]
+  local name="$1" conns="$2" url="$3" script="${4:-}"
+  local threads=$(( conns < 4 ? conns : 4 ))
+  local out
+  out="$(wrk -t"$threads" -c"$conns" -d"${seconds}s" --latency ${script:+-s "$script"} "$url")"
+  local rps p50 p99
+  rps="$(awk '/Requests\/sec/ {print $2}' <<<"$out")"
+  p50="$(awk '$1=="50%" {print $2}' <<<"$out")"
+  p99="$(awk '$1=="99%" {print $2}' <<<"$out")"
+  local errors
+  errors="$(awk '/Non-2xx|Socket errors/ {print}' <<<"$out" | tr '\n' ' ')"
+  printf '%-28s c=%-3s %12s req/s   p50 %-9s p99 %-9s %s\n' "$name" "$conns" "$rps" "$p50" "$p99" "$errors"
+}
+
+echo "small node: $(wc -c <"$work/small.json") bytes; page: $(curl -s "$base$page" | wc -c) bytes"
+for c in 1 50; do
+  run "nginx static small JSON" "$c" "http://127.0.0.1:$nginx_port$small"
+  run "server GET small node" "$c" "$base$small"
+  run "server PATCH set member" "$c" "$base/" "$work/patch.lua"
+  run "server page query (25/10k)" "$c" "$base$page"
+done
