@@ -12,6 +12,11 @@ SW = 6               # prop outline width (prop units, see assets/objects/README
 SW_FINE = 4          # small details on props
 WHITE = "#ffffff"
 
+# Line weights given to the drawing calls are multiplied by LINE_SCALE when they are written, so a
+# set of pictures drawn at one size can be given the outline weight of the pictures it meets on
+# the stage (the props take the characters' weight; see props.py).
+LINE_SCALE = 1.0
+
 ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", "..", "assets"))
 
 
@@ -158,9 +163,10 @@ def mirror(half, axis=0.0):
 
 # ------------------------------------------------------------------ drawing
 
-def _attrs(fill="none", stroke=None, sw=SW, opacity=None, cap="round", extra=""):
+def _attrs(fill="none", stroke=None, sw=SW, opacity=None, cap="round", extra="", raw=False):
     a = [f'fill="{fill}"']
     if stroke:
+        sw = sw if raw else sw * LINE_SCALE
         a.append(f'stroke="{stroke}" stroke-width="{fmt(sw)}" stroke-linejoin="round" stroke-linecap="{cap}"')
     if opacity is not None:
         a.append(f'opacity="{opacity}"')
@@ -174,8 +180,8 @@ def fill(g, color, opacity=None, extra=""):
     return f'<path d="{g.d}" {_attrs(fill=color, opacity=opacity, extra=extra)}/>'
 
 
-def stroke(g, color=OUT, sw=SW, opacity=None, cap="round"):
-    return f'<path d="{g.d}" {_attrs(stroke=color, sw=sw, opacity=opacity, cap=cap)}/>'
+def stroke(g, color=OUT, sw=SW, opacity=None, cap="round", raw=False):
+    return f'<path d="{g.d}" {_attrs(stroke=color, sw=sw, opacity=opacity, cap=cap, raw=raw)}/>'
 
 
 def S(g, color, shade="auto", out=OUT, sw=SW, light=(0.3, 0.25), k=None, opacity=None):
@@ -207,13 +213,21 @@ def S(g, color, shade="auto", out=OUT, sw=SW, light=(0.3, 0.25), k=None, opacity
     return s
 
 
-def L(points, color=OUT, sw=SW_FINE, closed=False, tension=1.0, opacity=None, cap="round"):
+def L(points, color=OUT, sw=SW_FINE, closed=False, tension=1.0, opacity=None, cap="round", raw=False):
     """A smooth line through points."""
-    return stroke(Geo(smooth_d(points, closed, tension), _bbox(points)), color, sw, opacity, cap)
+    return stroke(Geo(smooth_d(points, closed, tension), _bbox(points)), color, sw, opacity, cap, raw)
 
 
-def seg(x0, y0, x1, y1, color=OUT, sw=SW_FINE, opacity=None, cap="round"):
+def tube(points_or_geo, color, width, closed=False, out=OUT, sw=SW):
+    """A thick rounded band (a tail, a stem, a tyre) with the outline around it: the band keeps
+    its width while its outline takes the current line weight."""
+    g = points_or_geo if isinstance(points_or_geo, Geo) else Geo(smooth_d(points_or_geo, closed), _bbox(points_or_geo))
+    return stroke(g, out, width + sw * LINE_SCALE * 2, raw=True) + stroke(g, color, width, raw=True)
+
+
+def seg(x0, y0, x1, y1, color=OUT, sw=SW_FINE, opacity=None, cap="round", raw=False):
     o = f' opacity="{opacity}"' if opacity is not None else ""
+    sw = sw if raw else sw * LINE_SCALE
     return (f'<line x1="{fmt(x0)}" y1="{fmt(y0)}" x2="{fmt(x1)}" y2="{fmt(y1)}" stroke="{color}" '
             f'stroke-width="{fmt(sw)}" stroke-linecap="{cap}"{o}/>')
 

@@ -1,13 +1,23 @@
 """The props of the film maker (assets/objects/<name>.svg).
 
-Scale: 300 units = 1 metre for everything up to about two metres; trees, houses, castles,
-rockets and boats are drawn at story-book size (shortened, but still the tallest things).
+Props share the avatars' units (one unit is one pixel at natural size; an avatar stands 880 units
+tall, a child of about 1.25 m), so 700 units make a metre. The drawings below are made at
+300 drawing units a metre and written out 7/3 larger; trees, houses, castles and rockets are
+drawn at story-book size and shrunk further (SHRINK) so they stay within a stage. Outlines are
+scaled back so every prop ends with the characters' outline weight: about 8 units.
 Each canvas has its origin at the bottom centre: the ground the prop stands on is y = 0."""
 import math
 
+import kit
 from kit import *
 
 PROPS = {}   # name -> (width, height, content, natural height in metres, note)
+
+
+UP = 7.0 / 3.0          # drawing units -> avatar units
+BASE_LINE = 0.6         # 6 drawing units of outline * 0.6 * 7/3 = 8.4 units, the characters' weight
+SHRINK = {"tree": 0.72, "house": 0.75, "castle": 0.7, "rocket": 0.72, "lamp": 0.85, "boat": 0.85,
+          "bicycle": 0.8, "chair": 0.85, "table": 0.85, "bench": 0.9, "car": 0.85}
 
 
 def prop(name, w, h, metres, note=""):
@@ -23,8 +33,7 @@ def prop(name, w, h, metres, note=""):
 def cat():
     c, belly = "#f4a259", "#fde3c4"
     o = []
-    o.append(L([(38, -10), (68, -16), (72, -44), (58, -62)], OUT, 22))
-    o.append(L([(38, -10), (68, -16), (72, -44), (58, -62)], c, 12))
+    o.append(tube([(38, -10), (68, -16), (72, -44), (58, -62)], c, 13))
     body = P(mirror([(0, -88), (26, -84), (42, -58), (48, -26), (46, -8), (30, -3, 1), (0, -3), ]), 1.0)
     o.append(S(body, c))
     o.append(S(P([(0, -60), (14, -50), (16, -26), (10, -8), (0, -6), (-10, -8), (-16, -26), (-14, -50)]), belly, shade=None, out=None))
@@ -50,7 +59,7 @@ def cat():
 def dog():
     c, light, ear = "#d49a6a", "#f6dcc0", "#8f5b3e"
     o = []
-    o.append(L([(40, -14), (72, -30), (80, -58)], OUT, 20) + L([(40, -14), (72, -30), (80, -58)], c, 10))
+    o.append(tube([(40, -14), (72, -30), (80, -58)], c, 12))
     body = P(mirror([(0, -100), (30, -96), (50, -66), (58, -30), (54, -8), (36, -3, 1), (0, -3)]))
     o.append(S(body, c))
     o.append(fill(P([(0, -72), (16, -60), (18, -30), (10, -10), (0, -8), (-10, -10), (-18, -30), (-16, -60)]), light))
@@ -109,8 +118,7 @@ def horse():
     for x in (-180, 150):
         o.append(S(RR(x - 10, -230, 42, 225, 20), darker(c, 0.15)))
         o.append(S(RR(x - 14, -34, 50, 32, 10), hoof, shade=None))
-    o.append(L([(-220, -370), (-290, -330), (-300, -230), (-270, -180)], OUT, 46))
-    o.append(L([(-220, -370), (-290, -330), (-300, -230), (-270, -180)], mane, 34))
+    o.append(tube([(-220, -370), (-290, -330), (-300, -230), (-270, -180)], mane, 38))
     body = P([(-230, -400), (-80, -420), (120, -410), (210, -380), (230, -300), (190, -230), (40, -215), (-150, -220), (-240, -260), (-260, -340)])
     o.append(S(body, c))
     neck = P([(150, -390), (210, -500), (250, -560), (300, -560), (310, -500), (270, -420), (230, -320)])
@@ -118,8 +126,7 @@ def horse():
     head = P([(250, -560), (300, -590), (340, -560), (350, -490), (340, -450), (310, -440), (290, -480), (268, -510)])
     o.append(S(head, c))
     o.append(S(P([(262, -572), (268, -612, 1), (288, -584)]), c, sw=SW_FINE))
-    o.append(L([(250, -560), (218, -520), (200, -470), (170, -410)], OUT, 36))
-    o.append(L([(250, -560), (218, -520), (200, -470), (170, -410)], mane, 24))
+    o.append(tube([(250, -560), (218, -520), (200, -470), (170, -410)], mane, 28))
     o.append(fill(P([(310, -470), (348, -480), (346, -450), (320, -442)]), lighter(c, 0.35)))
     o.append(dot(336, -468, 5))
     o.append(eye(300, -530, 9))
@@ -167,7 +174,7 @@ def tree():
 @prop("flower", 110, 160, 0.5)
 def flower():
     o = []
-    o.append(L([(0, -4), (4, -60), (0, -108)], OUT, 14) + L([(0, -4), (4, -60), (0, -108)], "#5fb35a", 7))
+    o.append(tube([(0, -4), (4, -60), (0, -108)], "#5fb35a", 8))
     for sx, y in ((1, -44), (-1, -70)):
         o.append(S(P([(sx * 3, y), (sx * 30, y - 22), (sx * 46, y - 10), (sx * 20, y + 6)]), "#78c86a", sw=SW_FINE))
     for i in range(6):
@@ -384,7 +391,7 @@ def rocket():
                body, shade="#d6d6e6", k=(0.88, 0.96)))
     o.append(S(P([(-72, -868), (0, -990), (72, -868), (0, -852)]), red, k=(0.9, 0.9)))
     o.append(S(E(0, -620, 64), win, shade="#5aa8ea") + stroke(E(0, -620, 84), OUT, 6))
-    o.append(stroke(E(0, -620, 84), "#b8b8d0", 10) + stroke(E(0, -620, 90), OUT, 5) + stroke(E(0, -620, 78), OUT, 4))
+    o.append(stroke(E(0, -620, 84), "#b8b8d0", 14, raw=True) + stroke(E(0, -620, 90), OUT, 5) + stroke(E(0, -620, 78), OUT, 4))
     o.append(shine(-22, -644, 18, 10))
     o.append(S(RR(-12, -360, 24, 24, 12), red, sw=4) + S(RR(-12, -290, 24, 24, 12), red, sw=4))
     o.append(S(RR(-14, -200, 28, 120, 12), red))
@@ -400,7 +407,7 @@ def boat():
     o.append(S(P([(-14, -520, 1), (-14, -200, 1), (-200, -210, 1)], True), "#ffd23f"))
     o.append(S(P([(12, -600, 1), (90, -580, 1), (12, -560, 1)], True), "#ef5b5b", sw=5))
     o.append(S(P([(-290, -170, 1), (290, -170, 1), (230, -60), (160, -6), (-160, -6), (-240, -60)]), hull))
-    o.append(L([(-270, -130), (270, -130)], "#ffffff", 12))
+    o.append(L([(-270, -130), (270, -130)], "#ffffff", 12, raw=True))
     for x in (-150, -50, 50, 150):
         o.append(S(E(x, -80, 18), "#bfe6ff", sw=5))
     return "".join(o)
@@ -425,21 +432,21 @@ def car():
     return "".join(o)
 
 
-@prop("bicycle", 560, 330, 1.0, "faces right")
+@prop("bicycle", 560, 330, 1.0, "child's bike, faces right")
 def bicycle():
     frame = "#3fb6a8"
     o = []
     for x in (-170, 170):
-        o.append(stroke(E(x, -110, 100), OUT, 22) + stroke(E(x, -110, 100), "#4a4a5e", 12))
+        o.append(tube(E(x, -110, 100), "#4a4a5e", 16))
         for i in range(6):
             a = i * math.pi / 6
             o.append(seg(x - 88 * math.cos(a), -110 - 88 * math.sin(a), x + 88 * math.cos(a), -110 + 88 * math.sin(a), "#9a9ab0", 3))
         o.append(S(E(x, -110, 14), "#d6d6e6", sw=4))
     pts = [(-170, -110), (-40, -110), (90, -250), (-70, -250)]
-    o.append(L([(-170, -110), (-40, -110), (90, -250), (-90, -250), (-170, -110)], OUT, 26))
-    o.append(L([(-40, -110), (-100, -270)], OUT, 26) + L([(90, -250), (170, -110)], OUT, 26) + L([(80, -240), (60, -300)], OUT, 20))
-    o.append(L([(-170, -110), (-40, -110), (90, -250), (-90, -250), (-170, -110)], frame, 14))
-    o.append(L([(-40, -110), (-100, -270)], frame, 14) + L([(90, -250), (170, -110)], frame, 14) + L([(80, -240), (60, -300)], "#4a4a5e", 8))
+    o.append(tube([(80, -240), (60, -300)], "#4a4a5e", 10))
+    fr = [[(-170, -110), (-40, -110), (90, -250), (-90, -250), (-170, -110)], [(-40, -110), (-100, -270)], [(90, -250), (170, -110)]]
+    o.append("".join(L(q, OUT, 16 + SW * kit.LINE_SCALE * 2, tension=0.0, raw=True) for q in fr))
+    o.append("".join(L(q, frame, 16, tension=0.0, raw=True) for q in fr))
     o.append(S(RR(-150, -300, 100, 26, 13), "#5d3a2a"))
     o.append(S(RR(30, -314, 90, 24, 12), "#5d3a2a"))
     o.append(S(E(-40, -110, 22), "#d6d6e6", sw=5))
@@ -465,8 +472,7 @@ def kite():
 @prop("umbrella", 320, 320, 1.0, "open, handle down")
 def umbrella():
     o = []
-    o.append(L([(0, -240), (0, -40), (-2, -16), (-20, -10), (-32, -24)], OUT, 16))
-    o.append(L([(0, -240), (0, -40), (-2, -16), (-20, -10), (-32, -24)], "#8a5a3c", 8))
+    o.append(tube([(0, -240), (0, -40), (-2, -16), (-20, -10), (-32, -24)], "#8a5a3c", 9))
     scallop = [(-150, -200)]
     for i in range(4):
         x0 = -150 + i * 75
@@ -543,8 +549,7 @@ def robot():
     for sx in (1, -1):
         o.append(S(RR(sx * 40 - 20, -110, 40, 100, 14), darker(metal, 0.1)))
         o.append(S(RR(sx * 40 - 30, -30, 60, 28, 10), "#6a7196"))
-        o.append(L([(sx * 90, -210), (sx * 120, -160), (sx * 116, -110)], OUT, 30))
-        o.append(L([(sx * 90, -210), (sx * 120, -160), (sx * 116, -110)], metal, 18))
+        o.append(tube([(sx * 90, -210), (sx * 120, -160), (sx * 116, -110)], metal, 22))
         o.append(S(P([(sx * 100, -110), (sx * 132, -110), (sx * 134, -86), (sx * 116, -80), (sx * 98, -90)]), accent, sw=4))
     o.append(S(RR(-90, -230, 180, 130, 24), metal))
     o.append(S(RR(-50, -200, 100, 60, 12), "#4a5078", shade=None, sw=5))
@@ -563,20 +568,23 @@ README_HEAD = """# Props
 
 Each prop is `<name>.svg`, drawn for this app (generator: `tools/art_props/props.py`).
 
-Common scale: **300 units = 1 metre** (one unit is one pixel at the picture's natural size).
-Things taller than about two metres (tree, house, castle, rocket, boat, street lamp) are drawn
-at story-book size: shorter than in life, but still the tallest props, so a cat stays far smaller
-than a tree. Sky props (sun, cloud, star) have a size that reads well beside the others.
-On this scale a child of 1.2 m stands 360 units tall: scale the avatars to match.
+Common scale: the avatars' own units. One unit is one pixel at the picture's natural size (the
+SVG's width and height); an avatar stands about 880 units tall, a child of about 1.25 m, so
+**700 units = 1 metre**. Shown at the same scale as the avatars, props have their true size
+next to them. Things taller than about two metres (tree, house, castle, rocket, boat, street lamp)
+are drawn at story-book size: shorter than in life so they fit a stage, but still the tallest
+props, so a cat stays far smaller than a tree. Sky props (sun, cloud, star) have a size that reads
+well beside the others.
 
-Origin: the canvas of every prop runs from x = -w/2 to w/2 and y = -h to 0, so the point (0, 0)
-of the viewBox, the bottom centre of the picture, is where the prop touches the ground. Use the
-pivot (0.5, 0) when placing one.
+Origin: the viewBox of every prop runs from x = -w/2 to w/2 and y = -h to 0 (drawing units),
+so its point (0, 0), the bottom centre of the picture, is where the prop touches the ground. Use
+the pivot (0.5, 0) when placing one.
 
-Outline: #3d2b3f, 6 units wide (4 for small details), the same on every prop; one flat shade per
-shape on the bottom-right, light from the top left.
+Outline: #3d2b3f, about 8 units wide at natural size (about 6 for small details), the same on
+every prop and the same as the characters'; one flat shade per shape on the bottom-right, light
+from the top left.
 
-| prop | canvas (units) | natural height | note |
+| prop | natural size (units) | height | note |
 |---|---|---|---|
 """
 
@@ -596,9 +604,14 @@ def build():
     names = []
     rows = []
     for name, (w, h, fn, metres, note) in PROPS.items():
-        write(f"objects/{name}.svg", prop_doc(w, h, fn()))
+        s = SHRINK.get(name, 1.0)
+        kit.LINE_SCALE = BASE_LINE / s
+        content = fn()
+        kit.LINE_SCALE = 1.0
+        size = (round(w * UP * s), round(h * UP * s))
+        write(f"objects/{name}.svg", doc((-w / 2, -h, w, h), content, size))
         names.append(name)
-        rows.append(f"| {name} | {w} x {h} | {metres:g} m | {note} |")
+        rows.append(f"| {name} | {size[0]} x {size[1]} | {size[1] / 700:.2f} m | {note} |")
     write("objects/README.md", README_HEAD + "\n".join(rows) + "\n" + README_TAIL)
     return names
 
