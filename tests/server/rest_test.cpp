@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <thread>
 
 namespace backend_test {
 namespace {
@@ -249,6 +250,18 @@ TEST_F(RestTest, BodiesOver16MegabytesAre413) {
   EXPECT_EQ(Do("GET", Node("/big.json")).body, "null");
   std::string fits = "\"" + std::string(1024 * 1024, 'a') + "\"";
   EXPECT_EQ(Do("PUT", Node("/big.json?print=silent"), fits).status, 204);
+}
+
+TEST_F(RestTest, ConcurrentWritersAreSerialized) {
+  std::vector<std::thread> clients;
+  for (int t = 0; t < 8; ++t)
+    clients.emplace_back([&] {
+      auto c = server_->Client();
+      for (int i = 0; i < 25; ++i)
+        EXPECT_EQ(Send(c, "PATCH", Node(".json"), R"({"count":{".sv":{"increment":1}}})").status, 200);
+    });
+  for (auto& c : clients) c.join();
+  EXPECT_EQ(Do("GET", Node("/count.json")).body, "200");
 }
 
 }  // namespace
