@@ -330,11 +330,12 @@ def model_nodes(sex):
         if not boy:
             add("lashes", h + "/" + e, slot="eye", sprite=f + "lashes_" + side, order=67)
         add("skin", h + "/" + e, slot="eye", sprite=f + "lid_open", order=68)
-        add("brow" + e[-1], h, (pos[0], -222), 0, "brow", f + ("brow_boy_normal_" if boy else "brow_normal_") + side, 69)
+        # brows are drawn over the fringe, so a face reads under any hair
+        add("brow" + e[-1], h, (pos[0], -222), 0, "brow", f + ("brow_boy_normal_" if boy else "brow_normal_") + side, 74)
     add("nose", h, (20, -118), 0, "nose", f + "nose", 70)
     add("mouth", h, (12, -80), 0, "mouth", f + "mouth_smile", 71)
-    add("hair_over", h, slot="head", order=74)
-    add("hair_shades", h, slot="head", order=75)
+    add("hair_over", h, slot="head", order=72)
+    add("hair_shades", h, slot="head", order=73)
     add("glasses", h, slot="head", order=76)
     add("hat_over", h, slot="head", order=78)
     add("fx", h, slot="head", sprite=f + "fx_none", order=79)

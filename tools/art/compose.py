@@ -3,20 +3,22 @@ from svgkit import *
 import body
 
 
-def node_transforms(nodes):
+def node_transforms(nodes, pose=None):
+    """SVG transform of every node; pose: node path -> (x, y, rotation) replacing the rest values."""
     tf = {}
     for nd in nodes:
         path_ = (nd["parent"] + "/" if nd["parent"] else "") + nd["name"]
-        own = f"translate({fmt(nd['pos'][0])} {fmt(nd['pos'][1])})" + (f" rotate({fmt(nd['rot'])})" if nd["rot"] else "")
+        x, y, r = pose[path_] if pose and path_ in pose else (nd["pos"][0], nd["pos"][1], nd["rot"])
+        own = f"translate({fmt(x)} {fmt(y)})" + (f" rotate({fmt(r)})" if r else "")
         nd["path"] = path_
         tf[path_] = (tf.get(nd["parent"], "") + " " + own).strip()
     return tf
 
 
-def compose(sex, layers, skin="#ffffff", eyes="#ffffff", overrides=None):
+def compose(sex, layers, skin="#ffffff", eyes="#ffffff", overrides=None, pose=None):
     """layers: layer name -> (sprite path, tint colour or None). overrides: node path -> sprite."""
     nodes = body.model_nodes(sex)
-    tf = node_transforms(nodes)
+    tf = node_transforms(nodes, pose)
     items = []
     for nd in nodes:
         spr = nd["sprite"]
