@@ -123,7 +123,8 @@ int main(int argc, char** argv) {
   }
   std::string projectId = settings.value("projectId", "historias-local");
   int64_t tokenSeconds = settings.value("idTokenSeconds", 3600);
-  if (o.threads <= 0) o.threads = settings.value("threads", 64);
+  // One thread per open keep-alive connection: enough that many idle clients never starve a new one.
+  if (o.threads <= 0) o.threads = settings.value("threads", 256);
 
   ::mkdir(o.data.c_str(), 0700);
   struct stat st {};
@@ -180,18 +181,23 @@ int main(int argc, char** argv) {
   });
 
   const std::string account = "/www.googleapis.com/identitytoolkit/v3/relyingparty/";
-  http.Post(account + "signupNewUser", [&](const httplib::Request& req, httplib::Response& res) {
+  auto signUp = [&](const httplib::Request& req, httplib::Response& res) {
     if (!CheckKey(req, res, o.apiKey)) return;
     bool ok = false;
     Json body = JsonBody(req, &ok);
     SendIdentity(res, ok ? identity.SignUp(body) : server::Identity::Error(400, "INVALID_JSON"));
-  });
-  http.Post(account + "verifyPassword", [&](const httplib::Request& req, httplib::Response& res) {
+  };
+  http.Post(account + "signupNewUser", signUp);
+  http.Post("/identitytoolkit.googleapis.com/v1/accounts:signUp", signUp);
+  auto signIn = [&](const httplib::Request& req, httplib::Response& res) {
     if (!CheckKey(req, res, o.apiKey)) return;
     bool ok = false;
     Json body = JsonBody(req, &ok);
     SendIdentity(res, ok ? identity.VerifyPassword(body) : server::Identity::Error(400, "INVALID_JSON"));
-  });
+  };
+  http.Post(account + "verifyPassword", signIn);
+  // The v1 names of the same two calls, which newer clients and the emulator use.
+  http.Post("/identitytoolkit.googleapis.com/v1/accounts:signInWithPassword", signIn);
   http.Post("/identitytoolkit.googleapis.com/v1/accounts:sendOobCode",
             [&](const httplib::Request& req, httplib::Response& res) {
               if (!CheckKey(req, res, o.apiKey)) return;
