@@ -15,7 +15,7 @@ SLOTS = {
     "hand": (-35, -20, 70, 75),
     "thigh": (-50, -35, 100, 160),
     "shin": (-48, -25, 96, 140),
-    "foot": (-50, -80, 125, 145),
+    "foot": (-58, -96, 145, 172),
     "eye": (-42, -50, 84, 100),
     "brow": (-40, -24, 80, 48),
     "mouth": (-55, -40, 110, 80),
@@ -26,7 +26,12 @@ SLOTS = {
 PIECES = {}   # resource path (no extension) -> (slot, svg content)
 
 
+FOOT_SCALE = 1.15   # shoes a little big, as children draw them, and readable on a small stage
+
+
 def piece(rel, slot, content):
+    if slot == "foot":
+        content = group(content, f"scale({FOOT_SCALE})")
     PIECES[rel] = (slot, content)
     return rel
 
@@ -302,7 +307,7 @@ def model_nodes(sex):
         add("shin" + k, p, (0, 108), 0, "shin", None, 0)
         q = p + "/shin" + k
         add("skin", q, slot="shin", sprite=b + "shin", order=o + 2)
-        add("foot" + k, q, (0, 90), 0, "foot", None, 0)
+        add("foot" + k, q, (0, 84), 0, "foot", None, 0)
         r = q + "/foot" + k
         add("skin", r, slot="foot", sprite=b + "foot", order=o + 3)
         add("shoe" + k, r, slot="foot", sprite=None, order=o + 4)
@@ -311,7 +316,7 @@ def model_nodes(sex):
     add("pants", "body", (0, -268), 0, "pelvis", None, 40)
     add("torso", "body", (0, -270))
     t = "body/torso"
-    add("dress_wings", t, slot="torso", order=10)
+    add("dress_wings", t, slot="torso", order=18)   # over long hair, under the body
     add("skin", t, slot="torso", sprite=f"models/{sex}/torso", order=50)
     add("dress", t, slot="torso", order=52)
     add("accesories", t, slot="torso", order=54)

@@ -122,19 +122,28 @@ def model_file(sex, files):
 
 # kind -> (viewBox in model units, SVG y down; silhouette to show the garment on)
 PREVIEW_VIEW = {
-    "hair": ((-340, -990, 680, 680), "head"),
+    "hair": ((-300, -990, 600, 600), "head"),
     "hat": ((-280, -1010, 560, 560), "head"),
     "glasses": ((-200, -830, 400, 400), "head"),
-    "dress": ((-380, -840, 760, 760), None),
+    "dress": ((-240, -580, 480, 480), None),
     "accesories": ((-190, -580, 380, 380), "torso"),
     "pants": ((-185, -340, 370, 370), None),
     "shoe": ((-115, -160, 240, 240), None),
+}
+# garments that reach further than their kind's usual box
+PREVIEW_BOX = {
+    ("hair", 1): (-355, -990, 710, 710),
+    ("hair", 8): (-320, -990, 640, 640),
+    ("dress", 4): (-280, -690, 580, 580),
+    ("dress", 7): (-260, -580, 520, 520),
+    ("dress", 8): (-255, -580, 510, 510),
 }
 MANNEQUIN = "#e6e1ee"
 
 
 def preview_svg(kind, gid, sex, files):
     view, base = PREVIEW_VIEW[kind]
+    view = PREVIEW_BOX.get((kind, gid), view)
     nodes = body.model_nodes("boy" if sex == "boy" else "girl")
     tf = compose.node_transforms(nodes)
     items = []
