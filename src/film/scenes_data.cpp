@@ -1,0 +1,442 @@
+#include "film/scenes_data.h"
+
+#include <algorithm>
+
+#include "app/events.h"
+#include "engine/engine.h"
+#include "engine/image.h"
+#include "film/text_split.h"
+#include "platform/data_folder.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "platform/settings_store.h"
+
+namespace {
+
+constexpr const char* kIndexKey = "Films_ids";
+
+// Names reach the index raw; the separators of the index must never be part of one.
+std::string IndexSafe(std::string name) {
+  std::replace(name.begin(), name.end(), '|', ' ');
+  std::replace(name.begin(), name.end(), '#', ' ');
+  return name;
+}
+
+// The signed-in user's uid; none until the user profile exists.
+const std::string* SignedInUid() { return nullptr; }
+
+}  // namespace
+
+bool ScenesData::FilmData::IsMyStory() const {
+  if (!userID) return true;
+  const std::string* uid = SignedInUid();
+  return uid && *uid == *userID;
+}
+
+bool ScenesData::IsDeviceFilmId(std::string_view id) {
+  if (id.empty() || id.size() > 3) return false;
+  if (id.size() > 1 && id[0] == '0') return false;
+  return std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool ScenesData::IsLogged() const {
+  // Signed-in branches (backend films) hook in here once the user profile exists.
+  return false;
+}
+
+std::string ScenesData::SelectedThemeId() const {
+  // The selected challenge comes with the challenge list; until one is selected, none.
+  return {};
+}
+
+void ScenesData::Start() {
+  Events::OnTokenUpdated.Add(this, &ScenesData::OnTokenUpdated);
+  Events::ChangeSpeed.Add(this, &ScenesData::ChangeSpeed);
+  subscribed_ = true;
+  if (!IsLogged()) LoadFilmMetadataLocal();
+  Init();
+}
+
+void ScenesData::OnDestroy() {
+  if (!subscribed_) return;
+  Events::OnTokenUpdated.Remove(this, &ScenesData::OnTokenUpdated);
+  Events::ChangeSpeed.Remove(this, &ScenesData::ChangeSpeed);
+  subscribed_ = false;
+}
+
+void ScenesData::OnTokenUpdated() {
+  // Loading the signed-in user's films from the backend joins here.
+}
+
+// ------------------------------------------------------------------ keyframe pointer
+
+SceneData* ScenesData::GetActiveScene() {
+  const int i = currentSceneId - 1;
+  return i >= 0 && i < GetTotalScenes() ? &scenes[static_cast<size_t>(i)] : nullptr;
+}
+
+SceneData* ScenesData::GetNextActiveScene() {
+  const int i = currentSceneId;
+  return i >= 0 && i < GetTotalScenes() ? &scenes[static_cast<size_t>(i)] : nullptr;
+}
+
+int ScenesData::GetBackground(int id) const {
+  if (id > GetTotalScenes() || id < 1) return -1;
+  return scenes[static_cast<size_t>(id - 1)].bgID;
+}
+
+void ScenesData::AddNewScene(int id) {
+  currentSceneId = id;
+  const int at = std::clamp(id - 1, 0, GetTotalScenes());
+  scenes.insert(scenes.begin() + at, SceneData{});
+}
+
+void ScenesData::RemoveScene(int) {
+  const int i = currentSceneId - 1;
+  if (i >= 0 && i < GetTotalScenes()) scenes.erase(scenes.begin() + i);
+}
+
+void ScenesData::AddSceneObjectsToScene(bool) {
+  // Showing a keyframe on the stage (DeleteChangedSO, then AddSceneObjects) joins with the stage.
+}
+
+void ScenesData::ChangeSpeed(int speed) {
+  if (currentFilmData) currentFilmData->speed = speed;
+}
+
+// ------------------------------------------------------------------ films
+
+void ScenesData::Init() {
+  currentSceneId = 1;
+  SceneData first;
+  first.Init();
+  scenes.push_back(std::move(first));
+  if (IsLogged()) {
+    currentFDataID.clear();
+    return;
+  }
+  if (userFilmsData.size() >= 2) {
+    // The greatest id compared as text, as the index has always done it.
+    const auto greatest = std::max_element(userFilmsData.begin(), userFilmsData.end(),
+                                           [](const auto& a, const auto& b) { return a->id < b->id; });
+    int number = 0;
+    if (SceneData::ParseInt((*greatest)->id, &number)) currentFDataID = std::to_string(number + 1);
+  }
+}
+
+void ScenesData::RestartGame() {
+  currentFDataID.clear();
+  scenes.clear();
+  scenes.emplace_back();
+  Init();
+}
+
+bool ScenesData::StartNewStory(const std::string& name) {
+  std::vector<bool> used(kDeviceIdCount, false);
+  int free = kDeviceIdCount;
+  for (const auto& film : userFilmsData) {
+    int n = 0;
+    if (film && IsDeviceFilmId(film->id) && SceneData::ParseInt(film->id, &n) && !used[static_cast<size_t>(n)]) {
+      used[static_cast<size_t>(n)] = true;
+      --free;
+    }
+  }
+  // Drawing until an id is free would never end with every id taken.
+  if (free == 0) {
+    platform::Log::Warning("ScenesData: every device film id is in use; no new story");
+    Events::OnSimplePopup.Invoke("No hay más lugar", "Borrá alguna historia para empezar una nueva.");
+    return false;
+  }
+  for (;;) {
+    RestartGame();
+    scenes.clear();
+    scenes.emplace_back();
+    currentSceneId = 1;
+    const int drawn = platform::Random::Range(0, kDeviceIdCount);
+    currentFDataID = std::to_string(drawn);
+    currentFilmData = std::make_shared<FilmData>();
+    currentFilmData->name = name;
+    if (!used[static_cast<size_t>(drawn)]) break;
+  }
+  loadedDone = true;
+  return true;
+}
+
+bool ScenesData::FilmExists() const { return FindUserFilm(currentFDataID) != nullptr; }
+
+std::shared_ptr<ScenesData::FilmData> ScenesData::FindUserFilm(const std::string& id) const {
+  for (const auto& film : userFilmsData)
+    if (film && film->id == id) return film;
+  return nullptr;
+}
+
+std::string ScenesData::IndexText(const FilmList& films) const {
+  std::string text;
+  for (const auto& f : films) {
+    if (!f) continue;
+    text += f->id;
+    text += fieldSeparator;
+    text += std::to_string(f->speed);
+    text += fieldSeparator;
+    text += IndexSafe(f->name);
+    text += fieldSeparator;
+    text += std::to_string(f->framecount);
+    text += sdSeparator;
+  }
+  return text;
+}
+
+bool ScenesData::SaveFilm() {
+  Events::OnSaveScene.Invoke();
+  if (IsLogged()) {
+    // The backend save of a signed-in user joins here.
+    return false;
+  }
+  // The id ends up in key and file names: only ids this store hands out are written.
+  if (!IsDeviceFilmId(currentFDataID)) {
+    platform::Log::Error("ScenesData: not saving a device film under the id '" + currentFDataID + "'");
+    return false;
+  }
+  if (!store || !store->Writable()) {
+    platform::Log::Error("ScenesData: no writable settings store; the film is not saved");
+    return false;
+  }
+
+  // The film's index record as it will be after the save; the lists change only once the
+  // store has taken every key.
+  std::shared_ptr<FilmData> existing = FindUserFilm(currentFDataID);
+  FilmData updated = existing ? *existing : FilmData{};
+  if (!existing) {
+    updated.id = currentFDataID;
+    // Nothing selected (no challenge list yet, or offline): the film is filed under the
+    // default theme, so it is still indexed.
+    updated.themeId = SelectedThemeId();
+    if (updated.themeId.empty()) updated.themeId = defaultThemeId;
+  }
+  updated.framecount = GetTotalScenes();
+  if (currentFilmData) {
+    updated.thumb = currentFilmData->thumb;
+    updated.name = currentFilmData->name;
+    updated.speed = currentFilmData->speed;
+    if (existing) updated.themeId = currentFilmData->themeId;
+  }
+  FilmList nextList = userFilmsData;
+  auto record = std::make_shared<FilmData>(updated);
+  if (existing)
+    std::replace(nextList.begin(), nextList.end(), existing, record);
+  else
+    nextList.push_back(record);
+
+  // One transaction for every keyframe and the index: a crash leaves the old film or the new
+  // one, never a mix of both.
+  {
+    auto tx = store->BeginTransaction();
+    bool ok = tx.Active();
+    for (int n = 0; ok && n < GetTotalScenes(); ++n) {
+      const std::string key = KeyframeKey(currentFDataID, n);
+      ok = store->SetString(key, scenes[static_cast<size_t>(n)].Serialize());
+      if (ok && onKeyStaged) onKeyStaged(key);
+    }
+    if (ok) {
+      ok = store->SetString(kIndexKey, IndexText(nextList));
+      if (ok && onKeyStaged) onKeyStaged(kIndexKey);
+    }
+    if (!ok || !tx.Commit()) {
+      platform::Log::Error("ScenesData: saving film " + currentFDataID + " failed: " + store->LastError());
+      return false;
+    }
+  }
+
+  // The same record object keeps its place in the list, so story lists holding it see the change.
+  if (existing) {
+    *existing = updated;
+    record = existing;
+  } else {
+    userFilmsData.push_back(record);
+  }
+  currentFilmData = record;
+
+  // The thumbnail taken while capturing the first keyframe is ready three frames later.
+  if (currentSceneId == 1) {
+    std::shared_ptr<FilmData> film = record;
+    Invoke([this, film] { WriteThumbnail(film); }, 3.0 * GetEngine().DeltaTime());
+  } else {
+    WriteThumbnail(record);
+  }
+  return true;
+}
+
+void ScenesData::SaveTexture() {
+  if (!currentFilmData) return;
+  WriteThumbnail(currentFilmData);
+}
+
+std::optional<std::filesystem::path> ScenesData::ThumbsFolder() const {
+  if (dataFolder.empty()) return std::nullopt;
+  std::string error;
+  auto folder = platform::DataFolder(dataFolder).Subfolder("Thumbs", &error);
+  if (!folder) platform::Log::Error("ScenesData: no Thumbs folder: " + error);
+  return folder;
+}
+
+void ScenesData::WriteThumbnail(const std::shared_ptr<FilmData>& film) {
+  if (film && IsDeviceFilmId(film->id)) {
+    if (!film->thumb || film->thumb->GetImage().Empty()) {
+      platform::Log::Warning("ScenesData: film " + film->id + " has no thumbnail picture to write");
+    } else if (auto folder = ThumbsFolder()) {
+      std::string error;
+      const std::vector<uint8_t> png = film->thumb->GetImage().EncodePng(&error);
+      const auto path = *folder / ("movie_thumb_" + film->id + ".png");
+      if (png.empty() ||
+          !platform::WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), &error))
+        platform::Log::Error("ScenesData: thumbnail not written: " + error);
+      else
+        platform::Log::Debug("thumb to: " + path.string());
+    }
+  }
+  Events::OnUpdateFilmIcon.Invoke();
+}
+
+bool ScenesData::UpdateLocalFilmData() {
+  if (!store) return false;
+  const std::string text = IndexText(userFilmsData);
+  const bool ok = text.empty() ? store->DeleteKey(kIndexKey) : store->SetString(kIndexKey, text);
+  if (!ok) platform::Log::Error("ScenesData: the film index was not written: " + store->LastError());
+  return ok;
+}
+
+void ScenesData::LoadFilmMetadataLocal() {
+  currentFDataID = "0";
+  userFilmsData.clear();
+  if (!store) return;
+  const std::string index = store->GetString(kIndexKey, "");
+  if (index.empty()) return;
+  auto records = SplitText(index, sdSeparator);
+  records.pop_back();  // every piece but the last: each record ends with the separator
+  const auto folder = ThumbsFolder();
+  // A record that cannot be read is left out with a log line; the stored index itself stays
+  // as it is until the user saves.
+  for (std::string_view piece : records) {
+    const auto fields = SplitText(piece, fieldSeparator);
+    int speed = 0, framecount = 0;
+    if (fields.size() < 4 || !SceneData::ParseInt(fields[1], &speed) || !SceneData::ParseInt(fields[3], &framecount)) {
+      platform::Log::Warning("ScenesData: skipped an unreadable film index record");
+      continue;
+    }
+    if (!IsDeviceFilmId(fields[0])) {
+      platform::Log::Warning("ScenesData: skipped a film index record with an id the app never writes");
+      continue;
+    }
+    if (framecount < 0 || framecount > kMaxStoredKeyframes) {
+      platform::Log::Warning("ScenesData: skipped film " + std::string(fields[0]) + " with an impossible keyframe count");
+      continue;
+    }
+    if (FindUserFilm(std::string(fields[0]))) {
+      platform::Log::Warning("ScenesData: skipped a second index record for film " + std::string(fields[0]));
+      continue;
+    }
+    auto film = std::make_shared<FilmData>();
+    film->id = std::string(fields[0]);
+    film->speed = speed;
+    film->name = std::string(fields[2]);
+    film->framecount = framecount;
+    if (folder) {
+      const auto file = *folder / ("movie_thumb_" + film->id + ".png");
+      std::error_code ec;
+      if (std::filesystem::exists(file, ec)) {
+        std::string error;
+        if (auto image = engine::Image::DecodeFile(file.string(), &error))
+          film->thumb = engine::Texture::FromImage(std::move(*image), file.filename().string());
+        else
+          platform::Log::Warning("ScenesData: thumbnail of film " + film->id + " unreadable: " + error);
+      }
+    }
+    userFilmsData.push_back(std::move(film));
+  }
+}
+
+void ScenesData::LoadScenesFromLocal(FilmData& film) {
+  if (!store) return;
+  int skipped = 0;
+  for (int n = 0; n < film.framecount; ++n) {
+    const std::string key = KeyframeKey(film.id, n);
+    SceneData keyframe;
+    if (!store->HasKey(key) || !keyframe.Deserialize(store->GetString(key))) {
+      platform::Log::Warning("ScenesData: skipped keyframe " + std::to_string(n) + " of film " + film.id +
+                             ": missing or unreadable");
+      ++skipped;
+      continue;
+    }
+    scenes.push_back(std::move(keyframe));
+  }
+  if (skipped == 0) return;
+  // The film shows what could be read; its stored keys stay untouched until the next save.
+  if (scenes.empty()) {
+    SceneData empty;
+    empty.Init();
+    scenes.push_back(std::move(empty));
+  }
+  film.framecount = GetTotalScenes();
+}
+
+void ScenesData::LoadUserFilm(const std::string& id) {
+  loadedDone = false;
+  currentFilmData = FindUserFilm(id);
+  if (!currentFilmData) return;
+  currentFDataID = currentFilmData->id;
+  scenes.clear();
+  if (IsLogged()) {
+    // The backend load of a signed-in user joins here.
+    return;
+  }
+  LoadScenesFromLocal(*currentFilmData);
+  loadedDone = true;
+}
+
+void ScenesData::InitLoadedFilm() {
+  if (scenes.empty() || (currentFilmData && GetTotalScenes() < currentFilmData->framecount)) {
+    Invoke([this] { InitLoadedFilm(); }, 1.0);
+    return;
+  }
+  currentSceneId = 1;
+  AddSceneObjectsToScene(true);
+  Events::OnLoadFilm.Invoke();
+}
+
+void ScenesData::DeleteLocalFilm() {
+  if (!currentFilmData) {
+    platform::Log::Warning("ScenesData: no current film to delete");
+    return;
+  }
+  const std::string id = currentFilmData->id;
+  if (store && IsDeviceFilmId(id)) {
+    FilmList remaining;
+    for (const auto& f : userFilmsData)
+      if (f && f->id != id) remaining.push_back(f);
+    auto tx = store->BeginTransaction();
+    bool ok = tx.Active();
+    for (int n = 0; ok && n < currentFilmData->framecount; ++n) ok = store->DeleteKey(KeyframeKey(id, n));
+    const std::string index = IndexText(remaining);
+    if (ok) ok = index.empty() ? store->DeleteKey(kIndexKey) : store->SetString(kIndexKey, index);
+    if (!ok || !tx.Commit()) {
+      platform::Log::Error("ScenesData: deleting film " + id + " failed: " + store->LastError());
+      return;
+    }
+  }
+  RemoveFD(id);
+  currentFilmData.reset();
+  Events::ChangeMainState.Invoke(Data::MainMenuStates::MY_SOTIRES);
+}
+
+void ScenesData::RemoveFD(const std::string& id) {
+  auto drop = [&id](FilmList& list) {
+    list.erase(std::remove_if(list.begin(), list.end(), [&id](const auto& f) { return !f || f->id == id; }), list.end());
+  };
+  drop(userFilmsData);
+  drop(themeFilmsData);
+}
+
+bool ScenesData::IsStoryShared(const std::string& storyID) const {
+  const auto film = FindUserFilm(storyID);
+  return film && !film->themeId.empty() && film->themeId != defaultThemeId;
+}
