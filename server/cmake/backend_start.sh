@@ -2,8 +2,12 @@
 # Starts the shared test server in the background and writes its address and key to info.json.
 set -euo pipefail
 server="$1"; dir="$2"; root="$3"
+# A server left by an interrupted run; the pid is checked so a reused number is never hit.
 if [ -f "$dir/pid" ]; then
-  kill -TERM "$(cat "$dir/pid")" 2>/dev/null || true
+  old="$(cat "$dir/pid")"
+  if tr '\0' ' ' <"/proc/$old/cmdline" 2>/dev/null | grep -q "historias-server.*$dir/data"; then
+    kill -TERM "$old" 2>/dev/null || true
+  fi
 fi
 rm -rf "$dir"
 mkdir -p "$dir"
