@@ -273,13 +273,13 @@ def sleeve_puff():
 
 
 def sleeve_long_up():
-    pts = [(0, -32), (25, -28), (31, 0), (30, 60), (29, 114), (0, 122), (-29, 114), (-30, 60), (-31, 0), (-25, -28)]
-    return shape(pts, light=(0.25, 0.1), k=(0.76, 0.97)) + fold([(-14, 96), (10, 104)])
+    pts = [(0, -32), (25, -28), (31, 0), (30, 60), (28, 104), (18, 118), (0, 122), (-18, 118), (-28, 104), (-30, 60), (-31, 0), (-25, -28)]
+    return shape(pts, light=(0.25, 0.1), k=(0.76, 0.97)) + fold([(-14, 92), (10, 98)])
 
 
 def sleeve_long_low(cuff=True):
-    half = [(0, -18), (25, -14), (26, 30), (26, 66), (27, 84, 1), (0, 88)]
-    c = open_shape(mirror_pts(half))
+    half = [(0, -18), (28, -14), (27, 30), (26, 66), (27, 84, 1), (0, 88)]
+    c = open_shape(mirror_pts(half), skip=1)
     if cuff:
         c += line([(-25, 68), (25, 68)], sw=6)
         c += "".join(fold([(x, 70), (x, 84)], 3) for x in (-14, -5, 4, 13))
@@ -328,12 +328,12 @@ def dress_striped_A():
 
 def striped_sleeve(up=True):
     if up:
-        half = [(0, -32), (25, -28), (31, 0), (30, 60), (29, 114), (0, 122)]
-        c = sym_shape(half, light=(0.25, 0.1), k=(0.76, 0.97)) + stripes(half, [0, 50, 100], 20, margin=5)
+        half = [(0, -32), (25, -28), (31, 0), (30, 60), (28, 104), (18, 118), (0, 122)]
+        c = sym_shape(half, light=(0.25, 0.1), k=(0.76, 0.97)) + stripes(half, [0, 50, 96], 20, margin=5)
     else:
-        half = [(0, -18), (25, -14), (26, 30), (26, 66), (27, 84, 1), (0, 88)]
+        half = [(0, -18), (28, -14), (27, 30), (26, 66), (27, 84, 1), (0, 88)]
         c = sym_shape(half, light=(0.25, 0.1), k=(0.76, 0.97), stroke=None) + stripes(half, [10, 58], 20, margin=5)
-        return c + line(mirror_pts(half)[2:-1], sw=SW)
+        return c + line(mirror_pts(half)[1:], sw=SW)
     return c + outline_only(half)
 
 
@@ -395,8 +395,9 @@ def pants_hips(fly=True):
 
 
 def thigh_long():
-    pts = [(0, -32), (31, -28), (35, 20), (33, 80), (32, 118, 1), (0, 122), (-32, 118, 1), (-33, 80), (-35, 20), (-31, -28)]
-    return shape(pts, light=(0.25, 0.1), k=(0.76, 0.97)) + fold([(-18, 60), (-12, 100)])
+    # the bottom tucks under the shin piece, so it tapers to the shin's width and stays round
+    pts = [(0, -32), (31, -28), (35, 20), (33, 80), (30, 108), (20, 120), (0, 124), (-20, 120), (-30, 108), (-33, 80), (-35, 20), (-31, -28)]
+    return shape(pts, light=(0.25, 0.1), k=(0.76, 0.97)) + fold([(-18, 60), (-12, 96)])
 
 
 def thigh_short(cuff=True):
@@ -409,20 +410,20 @@ def thigh_short(cuff=True):
 
 def shin_long(cuff=True, flare=0):
     half = [(0, -22), (29, -18), (29, 40), (30 + flare, 84, 1), (0, 90)]
-    c = open_shape(mirror_pts(half))
+    c = open_shape(mirror_pts(half), skip=1)
     if cuff:
         c += line([(-29 - flare, 70), (29 + flare, 70)], sw=5)
     return c
 
 
 def thigh_tight():
-    pts = [(0, -30), (29, -26), (31, 20), (27, 80), (25, 116, 1), (0, 120), (-25, 116, 1), (-27, 80), (-31, 20), (-29, -26)]
+    pts = [(0, -30), (29, -26), (31, 20), (27, 80), (25, 106), (16, 118), (0, 121), (-16, 118), (-25, 106), (-27, 80), (-31, 20), (-29, -26)]
     return shape(pts, light=(0.25, 0.1), k=(0.76, 0.97))
 
 
 def shin_tight():
     half = [(0, -20), (25, -16), (25, 40), (23, 80, 1), (0, 84)]
-    return open_shape(mirror_pts(half))
+    return open_shape(mirror_pts(half), skip=1)
 
 
 def skirt_A():
@@ -453,7 +454,7 @@ def cargo_thigh():
 
 def rolled_shin():
     half = [(0, -22), (29, -18), (29, 30), (29, 56, 1), (0, 58)]
-    c = open_shape(mirror_pts(half))
+    c = open_shape(mirror_pts(half), skip=1)
     cuff = [(-33, 44, 1), (33, 44, 1), (34, 68, 1), (-34, 68, 1)]
     return c + path(smooth(cuff), fill=SHADE2, stroke=OUT, sw=6)
 

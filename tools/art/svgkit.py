@@ -167,9 +167,9 @@ def tint(content, color):
     return _HEX.sub(lambda m: f'{m.group(1)}="{multiply(m.group(2), color)}"', content)
 
 
-def open_shape(points, light=(0.25, 0.1), k=(0.76, 0.97), fill=WHITE, shade=SHADE, sw=SW):
-    """A shaded outline whose top cap (the first two and the last point, counted from the top
-    centre) is left unstroked: laid over the end of the piece above it, the two read as one."""
+def open_shape(points, light=(0.25, 0.1), k=(0.76, 0.97), fill=WHITE, shade=SHADE, sw=SW, skip=2):
+    """A shaded outline whose top cap (the top centre point and `skip`-1 points either side of
+    it) is left unstroked: laid over the end of the piece above it, the two read as one."""
     n = len(points)
-    side = [points[i] for i in range(2, n - 1)]
+    side = [points[i] for i in range(skip, n - skip + 1)]
     return shape(points, fill=fill, shade=shade, stroke=None, light=light, k=k) + line(side, sw=sw)
