@@ -1,6 +1,7 @@
 #include "database_api.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 
@@ -173,6 +174,16 @@ bool DatabaseApi::Normalize(const Json& in, Path& at, int64_t nowMs, Json* out, 
       if (!normalized.is_null()) obj[std::to_string(i)] = std::move(normalized);
     }
     *out = obj.empty() ? Json() : std::move(obj);
+    return true;
+  }
+  if (in.is_number()) {
+    // Numbers are doubles on the hosted service: 1.0 reads back as 1, huge integers lose digits.
+    double d = in.get<double>();
+    constexpr double kExact = 9007199254740992.0;  // 2^53
+    if (std::floor(d) == d && std::fabs(d) <= kExact)
+      *out = static_cast<int64_t>(d);
+    else
+      *out = d;
     return true;
   }
   if (!in.is_object()) {

@@ -8,9 +8,14 @@ namespace server {
 std::optional<int64_t> IntegerKey(std::string_view key) {
   std::string_view digits = key;
   if (!digits.empty() && digits.front() == '-') digits.remove_prefix(1);
-  if (digits.empty() || digits.size() > 10) return std::nullopt;
-  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+  if (digits.empty() ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return std::nullopt;
+  // Leading zeros do not count towards the ten digits, as on the hosted service.
+  size_t zeros = 0;
+  while (zeros + 1 < digits.size() && digits[zeros] == '0') ++zeros;
+  digits.remove_prefix(zeros);
+  if (digits.size() > 10) return std::nullopt;
   int64_t value = 0;
   std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (key.front() == '-') value = -value;

@@ -61,6 +61,8 @@ TEST_F(RestTest, StoredValuesReadBackTheHostedWay) {
       {"true", "true"},
       {"1.5", "1.5"},
       {"-7", "-7"},
+      {"2.0", "2"},
+      {"12345678901234567890", "1.2345678901234567e+19"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.written);
