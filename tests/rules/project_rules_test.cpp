@@ -283,6 +283,19 @@ TEST_F(ProjectRules, SeedThemesPassTheRules) {
   }
 }
 
+// "<sex>_<kind>_<id>" of every garment the art ships, from its stored item list of pieces.
+std::set<std::string> ShippedGarments() {
+  std::set<std::string> garments;
+  std::istringstream lines(ReadFile(HISTORIAS_ROOT "/assets/customization/items.txt"));
+  for (std::string line; std::getline(lines, line);) {
+    std::vector<std::string> parts;
+    std::stringstream fields(line);
+    for (std::string part; std::getline(fields, part, '_');) parts.push_back(part);
+    if (parts.size() >= 5) garments.insert(parts[0] + "_" + parts[1] + "_" + parts[2]);
+  }
+  return garments;
+}
+
 TEST(Seed, HoldsTheAppsStartingData) {
   const json& seed = Seed();
   ASSERT_TRUE(seed.is_object()) << "seed.json does not parse";
@@ -316,6 +329,8 @@ TEST(Seed, HoldsTheAppsStartingData) {
   const std::set<std::string> kinds = {"dress", "hair", "hat", "pants", "shoe", "glasses", "accesories"};
   std::set<std::string> seenProps, seenBackgrounds, seenKinds;
   std::set<int> backgroundIds;
+  std::set<std::string> seenGarments;
+  const char* const sexWords[] = {"girl", "boy", "bi"};
   for (const auto& [name, catalogue] : db["catalogos"].items()) {
     EXPECT_TRUE(catalogue["isActive"].is_boolean()) << name;
     for (const auto& [list, items] : catalogue.items()) {
@@ -335,11 +350,14 @@ TEST(Seed, HoldsTheAppsStartingData) {
           EXPECT_TRUE(kinds.count(list)) << list;
           EXPECT_EQ(part, list);  // a garment's partName is its kind
           seenKinds.insert(list);
+          seenGarments.insert(std::string(sexWords[item["sex"].get<int>() % 3]) + "_" + list + "_" +
+                              std::to_string(item["id"].get<int>()));
         }
       }
     }
   }
   EXPECT_EQ(seenProps, props);
+  EXPECT_EQ(seenGarments, ShippedGarments()) << "garments on sale and garments drawn differ";
   EXPECT_EQ(seenBackgrounds, backgrounds);
   EXPECT_EQ(seenKinds, kinds);
   EXPECT_TRUE(backgroundIds.count(0)) << "a new keyframe starts on background 0";
