@@ -300,7 +300,7 @@ bool Store::QueryLocked(const Path& path, const QuerySpec& spec, std::string* ou
       if (start && end && CompareSortValues(SortValue::From(*start), SortValue::From(*end)) > 0) hi = lo;
       auto child = [&](const Index::Entry& entry) {
         auto it = node->children.find(entry.key);
-        picked.emplace_back(&it->first, it->second.get());
+        if (it != node->children.end()) picked.emplace_back(&it->first, it->second.get());
       };
       if (spec.limitToLast) {
         for (auto it = hi; it != lo && picked.size() < last;) child(*--it);
