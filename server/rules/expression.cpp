@@ -215,9 +215,11 @@ class Parser {
   std::unique_ptr<Node> ParseBinary(int minPrecedence, int depth) {
     Guard(depth);
     auto left = ParseUnary(depth + 1);
-    for (;;) {
+    // Each operator in a chain deepens the tree that evaluation will walk recursively.
+    for (int chain = 1;; ++chain) {
       int prec = Precedence(Peek());
       if (prec < 0 || prec < minPrecedence) return left;
+      Guard(depth + chain);
       std::string op = Peek().text;
       ++pos_;
       auto right = ParseBinary(prec + 1, depth + 1);
@@ -242,7 +244,8 @@ class Parser {
 
   std::unique_ptr<Node> ParsePostfix(int depth) {
     auto node = ParsePrimary(depth);
-    for (;;) {
+    for (int chain = 1;; ++chain) {
+      Guard(depth + chain);
       if (IsPunct(".")) {
         ++pos_;
         if (Peek().kind != TokenKind::Identifier)
@@ -416,9 +419,10 @@ Value FromJson(const json& j) {
   return v;
 }
 
-// Matching a long text can recurse once per character in the standard library's engine, so a
-// hostile value of megabytes would overflow the stack; such a match is an error instead.
-constexpr size_t kMaxMatchLength = 4096;
+// The standard library's regex engine recurses about once per character matched: a few thousand
+// characters overflow a 1 MB thread stack. Rules match short values (digits, ids, addresses), so a
+// longer text is an error (and the rule false) rather than a way to crash the server.
+constexpr size_t kMaxMatchLength = 1000;
 
 // Lengths count code points, which is what JavaScript reports for text outside the astral planes.
 double Utf8Length(const std::string& s) {

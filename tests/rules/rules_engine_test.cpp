@@ -58,7 +58,17 @@ INSTANTIATE_TEST_SUITE_P(
         ParseFailure{"DeepNesting",
                      "{\"rules\": {\".read\": \"" + std::string(500, '(') + "true" +
                          std::string(500, ')') + "\"}}",
-                     "nested too deeply"}),
+                     "nested too deeply"},
+        ParseFailure{"LongOperatorChain", "{\"rules\": {\".read\": \"1" + [] {
+                       std::string chain;
+                       for (int i = 0; i < 100000; ++i) chain += " + 1";
+                       return chain;
+                     }() + " > 0\"}}", "nested too deeply"},
+        ParseFailure{"LongMemberChain", "{\"rules\": {\".read\": \"root" + [] {
+                       std::string chain;
+                       for (int i = 0; i < 100000; ++i) chain += ".parent()";
+                       return chain;
+                     }() + ".exists()\"}}", "nested too deeply"}),
     [](const testing::TestParamInfo<ParseFailure>& info) { return info.param.name; });
 
 TEST(RulesParse, CommentsAreSkippedOutsideStringsOnly) {
@@ -138,9 +148,9 @@ INSTANTIATE_TEST_SUITE_P(
         ExpressionCase{"true || 1 + 'a'", false, true}, ExpressionCase{"false && 1 + 'a'", false, false}));
 
 TEST(RulesExpressions, MatchingAHugeValueIsDeniedNotACrash) {
-  MemorySource data(json{{"big", std::string(2'000'000, 'a')}});
-  RuleSet set = MustParse(RootRead("root.child('big').val().matches(/^a+$/)"));
-  EXPECT_FALSE(set.CanRead({}, {}, data, nullptr, 0));
+  MemorySource data(json{{"fits", std::string(1000, 'a')}, {"big", std::string(2'000'000, 'a')}});
+  EXPECT_TRUE(MustParse(RootRead("root.child('fits').val().matches(/^(a|b)+$/)")).CanRead({}, {}, data, nullptr, 0));
+  EXPECT_FALSE(MustParse(RootRead("root.child('big').val().matches(/^(a|b)+$/)")).CanRead({}, {}, data, nullptr, 0));
 }
 
 TEST(RulesCascade, AGrantAboveCannotBeTakenBack) {
