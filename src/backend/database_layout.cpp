@@ -57,11 +57,11 @@ std::string DbPath::Text() const {
 }
 
 DbQuery& DbQuery::OrderBy(std::string_view childOrSpecial) {
-  params_.emplace_back("orderBy", platform::Json(std::string(childOrSpecial)).dump());
+  params_.emplace_back("orderBy", platform::ToJsonText(platform::Json(std::string(childOrSpecial))));
   return *this;
 }
 DbQuery& DbQuery::EqualTo(std::string_view value) {
-  params_.emplace_back("equalTo", platform::Json(std::string(value)).dump());
+  params_.emplace_back("equalTo", platform::ToJsonText(platform::Json(std::string(value))));
   return *this;
 }
 DbQuery& DbQuery::StartAt(int64_t value) {

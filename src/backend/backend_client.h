@@ -1,0 +1,171 @@
+// FirebaseAuthManager: the app's single backend client (identity service and realtime database).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "backend/backend_config.h"
+#include "backend/database_layout.h"
+#include "engine/component.h"
+#include "platform/http_client.h"
+#include "platform/json.h"
+
+namespace platform {
+class PushClient;
+struct PushMessage;
+}  // namespace platform
+
+class UserData;
+
+class FirebaseAuthManager : public engine::Component {
+ public:
+  // Response records, filled by member name; members the answer lacks stay empty.
+  struct SignResponse {
+    std::string localId, email, idToken, refreshToken, expiresIn;
+  };
+  struct LoginResponse {
+    std::string idToken, email, refreshToken, expiresIn, localId;
+    bool registered = false;
+  };
+  struct RefreshData {
+    std::string refresh_token, id_token, expires_in;
+  };
+  struct ResetEmail {
+    std::string email;
+  };
+  struct PostResponse {
+    std::string name;
+  };
+  // Read-only view of a user record read back.
+  struct UserDataInDatabase {
+    std::string username, email, uid, deviceID;
+    int score = 0;
+  };
+  // A theme record as the database keeps it; its key is its id.
+  struct ThemeRecord {
+    std::string id, name, videoId;
+    int64_t timestamp = 0;
+    bool hasWinners = false;
+    std::vector<std::pair<std::string, std::string>> winners;  // (userID, filmID), rank order
+  };
+
+  using Keys = std::vector<std::string>;
+  using OrderedMap = std::vector<std::pair<std::string, platform::Json>>;
+
+  // `push` may be null (no push client on this build).
+  FirebaseAuthManager(BackendConfig config, platform::PushClient* push = nullptr);
+  ~FirebaseAuthManager() override;
+
+  const BackendConfig& Config() const { return config_; }
+  platform::HttpClient& Http() { return http_; }
+
+  // --- accounts ---
+  void SignUpUserEmail(const std::string& username, const std::string& email,
+                       const std::string& password);
+  void LoginUserByEmail(const std::string& email, const std::string& password);
+  void PasswordReset(const std::string& email);
+  void OnSaveUserToServer();
+  void OnUserLogin(const std::string& uid);
+  // The start-up refresh: raises OnTokenUpdated on success.
+  void VerifyToken();
+  void OnTokenReceived(const std::string& token);
+  void OnMessageReceived(const platform::PushMessage& message);
+
+  int verifyTokenCount = 0;
+  const int verifyTokenMaxCount = 5;
+
+  // --- challenges ---
+  void LoadThemesFromServer(std::function<void(const std::vector<ThemeRecord>*, bool)> callback);
+  void AddTheme(const std::string& name, const std::string& videoId,
+                std::function<void(const std::string& key)> callback);
+  void EditTheme(const std::string& themeId, const std::string& name, const std::string& videoId);
+  // (userID, filmID) in rank order, written under the given theme.
+  void SetWinnersOfLastTheme(const std::string& themeId,
+                             const std::vector<std::pair<std::string, std::string>>& winners);
+  void LoadThemePrize(std::function<void(const std::vector<int>&)> callback);
+
+  // --- user data ---
+  void SetScoreToServer(int64_t score);
+  void LoadScoreFromServer(std::function<void(const std::string&)> callback);
+  void AddUserLikeToServer(const std::string& filmId);
+  void LoadUserLikeFromServer(std::function<void(const Keys&)> callback);
+  void LoadMirelLikeFromServer(const std::string& userID, std::function<void(const Keys&)> callback);
+  void SetNewWinnerFilmID(const std::string& filmID, std::function<void(int)> callback, int index);
+  // Null on failure, including a user who never won.
+  void GetWinnerFilmsId(std::function<void(const Keys*)> callback);
+  void GetUsernameFromServer(const std::string& uid,
+                             std::function<void(const std::string& uid, const std::string& name)> callback);
+
+  // --- film metadata likes ---
+  // Adds `step` to the film's count with the service's increment, so likes arriving together
+  // are all counted.
+  void AddLikeCountToFilm(const std::string& themeId, const std::string& filmId, int step);
+  void UpdateLikeFilmDataFromServer(const std::string& themeId, const std::string& filmId,
+                                    std::function<void(int)> callback);
+
+  // --- inventory, catalogues, share texts ---
+  void InventoryItemToServer(const std::string& type, const std::string& data);
+  void LoadInventoryItemFromServer(const std::string& type,
+                                   std::function<void(const Keys*, const std::string&, bool)> callback);
+  void LoadCataloguesFromServer(std::function<void(const OrderedMap*, bool)> callback);
+  void LoadShareInfo(std::function<void(const std::vector<std::pair<std::string, std::string>>&)> callback);
+
+  // --- generic database access, for the operations of the film store ---
+  enum class Parse { Text, Json };
+  struct DbCall {
+    DbCall(std::string name, platform::HttpMethod method, backend::DbPath path,
+           backend::JsonSuffix suffix = backend::JsonSuffix::Slash)
+        : name(std::move(name)), method(method), path(std::move(path)), suffix(suffix) {}
+    std::string name;  // for the "Server: " log line
+    platform::HttpMethod method = platform::HttpMethod::Get;
+    backend::DbPath path;
+    backend::JsonSuffix suffix = backend::JsonSuffix::Slash;
+    backend::DbQuery query;
+    bool withToken = false;
+    std::string body;  // JSON text for PUT, POST, PATCH
+    Parse parse = Parse::Json;
+  };
+  // Exactly one of the two runs, later, on the main thread. A success handler that throws, or
+  // finds the answer in a shape it cannot use, counts as failure: it returns false.
+  using DbSuccess = std::function<bool(const platform::HttpResponse&)>;
+  using DbFailure = std::function<void(const std::string& error)>;
+  void Send(DbCall call, DbSuccess onSuccess, DbFailure onFailure = nullptr);
+
+  // The signed-in uid, taken from the profile (empty when signed out).
+  std::string Uid() const;
+
+  // Seconds before expiry at which a token is renewed in the background.
+  static constexpr double kRenewMargin = 300.0;
+  // Time (engine clock) at which the current ID token expires; 0 when unknown.
+  double TokenExpiry() const { return tokenExpiry_; }
+
+ protected:
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  struct Pending;
+  UserData* Profile() const;
+  std::string Token() const;
+  void Issue(std::shared_ptr<Pending> pending);
+  void RunRefresh(std::function<void(bool ok, long status, const std::string& error)> done);
+  void OnFreshTokens(const std::string& idToken, const std::string& refreshToken,
+                     const std::string& expiresIn);
+  void ForcedSignOut();
+  std::string AccountUrl(const std::string& method) const;
+  void LogResponse(const platform::HttpResponse& response) const;
+  void FailWith(const DbFailure& onFailure, const std::string& name, const std::string& error) const;
+
+  BackendConfig config_;
+  platform::PushClient* push_ = nullptr;
+  platform::HttpClient http_;
+  double tokenExpiry_ = 0.0;
+  bool refreshing_ = false;
+  std::vector<std::function<void(bool)>> afterRefresh_;
+};

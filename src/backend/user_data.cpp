@@ -1,0 +1,357 @@
+#include "backend/user_data.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "app/data.h"
+#include "app/events.h"
+#include "app/settings.h"
+#include "backend/admin_data.h"
+#include "backend/backend_client.h"
+#include "community/themes_manager.h"
+#include "economy/item_data.h"
+#include "platform/log.h"
+#include "platform/settings_store.h"
+
+using platform::Log;
+
+namespace {
+
+std::optional<int> ParseScore(const std::string& text) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || ptr != end || text.empty()) return std::nullopt;
+  return value;
+}
+
+FirebaseAuthManager* Backend() {
+  Data* data = Data::Instance();
+  return data ? data->firebaseAuthManager : nullptr;
+}
+
+bool Contains(const std::vector<std::string>& list, const std::string& value) {
+  return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+}  // namespace
+
+platform::Json UserData::UserDataInDatabase::ToJson() const {
+  platform::Json json = platform::Json::object();
+  json["username"] = username;
+  json["email"] = email;
+  json["uid"] = uid;
+  json["deviceID"] = deviceID;
+  json["score"] = score;
+  json["likes"] = likes;
+  json["winnerFilmsID"] = winnerFilmsID;
+  return json;
+}
+
+UserData::UserData(platform::SettingsStore* store, std::string deviceId)
+    : store_(store), deviceId_(std::move(deviceId)) {}
+
+int UserData::InitialScore() const {
+  Data* data = Data::Instance();
+  return data && data->settings ? data->settings->initialScore : 499;
+}
+
+int UserData::ScoreAddStep() const {
+  Data* data = Data::Instance();
+  return data && data->settings ? data->settings->scoreAddStep : 1;
+}
+
+void UserData::Awake() {
+  if (!store_) return;
+  userDataInDatabase.username = store_->GetString("username");
+  userDataInDatabase.email = store_->GetString("email");
+  userDataInDatabase.uid = store_->GetString("uid");
+  userDataInDatabase.deviceID = store_->GetString("deviceID");
+  token = store_->GetString("token");
+  refreshToken = store_->GetString("refreshToken");
+}
+
+void UserData::Start() {
+  Events::OnEarnScore.Add(this, &UserData::OnEarnScore);
+  if (!IsLogged()) {
+    userDataInDatabase.score =
+        store_ && store_->HasKey("score") ? static_cast<int>(store_->GetInt("score")) : InitialScore();
+    scoreLoaded = true;
+  } else {
+    localAddScore = store_ ? static_cast<int>(store_->GetInt("localAddScore", 0)) : 0;
+  }
+  Data* data = Data::Instance();
+  isAdmin = data && data->adminData && data->adminData->IsAdmin(userDataInDatabase.uid);
+  Events::OnAddScore.Add(this, &UserData::OnAddScore);
+  Events::OnBuyitem.Add(this, &UserData::OnBuyitem);
+  Events::AddSceneObject.Add(this, &UserData::AddSceneObject);
+  Events::OnTokenUpdated.Add(this, &UserData::OnTokenUpdated);
+  Events::OnThemesLoadedComplete.Add(this, &UserData::OnThemesLoadedComplete);
+  Events::OnUpdateScore.Invoke();
+  if (FirebaseAuthManager* backend = Backend()) {
+    engine::Ref<UserData> self(this);
+    backend->LoadThemePrize([self](const std::vector<int>& list) {
+      if (self) self->prizes = list;
+    });
+  }
+}
+
+void UserData::OnDestroy() {
+  Events::OnEarnScore.Remove(this, &UserData::OnEarnScore);
+  Events::OnAddScore.Remove(this, &UserData::OnAddScore);
+  Events::OnBuyitem.Remove(this, &UserData::OnBuyitem);
+  Events::AddSceneObject.Remove(this, &UserData::AddSceneObject);
+  Events::OnTokenUpdated.Remove(this, &UserData::OnTokenUpdated);
+  Events::OnThemesLoadedComplete.Remove(this, &UserData::OnThemesLoadedComplete);
+}
+
+void UserData::SaveUser(const std::string& username, const std::string& email, const std::string& uid) {
+  const bool wasSignedOut = !IsLogged();
+  userDataInDatabase.deviceID = deviceId_;
+  userDataInDatabase.username = username;
+  userDataInDatabase.email = email;
+  userDataInDatabase.uid = uid;
+  if (store_) {
+    auto tx = store_->BeginTransaction();
+    store_->SetString("deviceID", deviceId_);
+    store_->SetString("username", username);
+    store_->SetString("email", email);
+    store_->SetString("uid", uid);
+    if (!tx.Commit()) Log::Error("UserData: the profile could not be stored");
+  }
+  Data* data = Data::Instance();
+  isAdmin = data && data->adminData && data->adminData->IsAdmin(uid);
+  if (wasSignedOut) scoreLoaded = false;
+  if (migrateInventoryToServer) migrateInventoryToServer();
+  MigrateScoreToServer();
+  if (migrateFilmsToServer) migrateFilmsToServer();
+  LoadLikesAndWinners();
+}
+
+void UserData::Register(const std::string& username, const std::string& email, const std::string& uid) {
+  SaveUser(username, email, uid);
+  // The new record carries this balance, so it is the account's balance from now on.
+  scoreLoaded = true;
+  if (FirebaseAuthManager* backend = Backend()) backend->OnSaveUserToServer();
+}
+
+void UserData::SaveToken(const std::string& value) {
+  token = value;
+  if (store_) store_->SetString("token", value);
+}
+
+void UserData::SaveRefreshToken(const std::string& value) {
+  refreshToken = value;
+  if (store_) store_->SetString("refreshToken", value);
+}
+
+bool UserData::isLiked(const std::string& filmId) const {
+  return Contains(userDataInDatabase.likes, filmId);
+}
+
+bool UserData::OnLike(const std::string& filmId) {
+  if (isLiked(filmId)) return false;
+  userDataInDatabase.likes.push_back(filmId);
+  FirebaseAuthManager* backend = Backend();
+  if (backend) backend->AddUserLikeToServer(filmId);
+  const auto film = currentFilm ? currentFilm() : std::nullopt;
+  if (film) {
+    if (film->likes) *film->likes += LikeStep();
+    if (backend) backend->AddLikeCountToFilm(film->themeId, film->filmId, LikeStep());
+  }
+  return true;
+}
+
+void UserData::StoreLocalAddScore(int value) {
+  localAddScore = value;
+  if (store_) store_->SetInt("localAddScore", value);
+}
+
+void UserData::OnAddScore(int value) {
+  userDataInDatabase.score = std::max(0, userDataInDatabase.score + value);
+  if (value > 1) Events::OnUiSfx.Invoke(UiSfxType::COIN);
+  Events::OnUpdateScore.Invoke();
+}
+
+void UserData::AddSceneObject(const std::shared_ptr<SOData>& /*record*/) {
+  const int step = ScoreAddStep();
+  if (IsLogged()) {
+    StoreLocalAddScore(localAddScore + step);
+  } else if (store_) {
+    store_->SetInt("score", userDataInDatabase.score + step);
+  }
+  OnAddScore(step);
+}
+
+void UserData::OnBuyitem(const std::shared_ptr<ItemData>& item) {
+  const int price = item ? item->price : 0;
+  const int balance = std::max(0, userDataInDatabase.score - price);
+  if (IsLogged()) {
+    if (scoreLoaded) {
+      if (FirebaseAuthManager* backend = Backend()) backend->SetScoreToServer(balance);
+      StoreLocalAddScore(0);
+    } else {
+      // The stored balance has not arrived: keep the spending aside rather than overwrite it.
+      StoreLocalAddScore(localAddScore - price);
+    }
+  } else if (store_) {
+    store_->SetInt("score", balance);
+  }
+  OnAddScore(-price);
+}
+
+void UserData::OnEarnScore(int value) {
+  if (value > 1) Events::OnUiSfx.Invoke(UiSfxType::COIN);
+  userDataInDatabase.score += value;
+  const int balance = std::max(0, userDataInDatabase.score);
+  if (IsLogged()) {
+    if (scoreLoaded) {
+      if (FirebaseAuthManager* backend = Backend()) backend->SetScoreToServer(balance);
+      StoreLocalAddScore(0);
+    } else {
+      StoreLocalAddScore(localAddScore + value);
+    }
+  } else if (store_) {
+    store_->SetInt("score", balance);
+  }
+  Events::OnUpdateScore.Invoke();
+}
+
+void UserData::LoadLikesAndWinners() {
+  FirebaseAuthManager* backend = Backend();
+  if (!backend) return;
+  engine::Ref<UserData> self(this);
+  backend->LoadUserLikeFromServer([self](const std::vector<std::string>& keys) {
+    if (self) self->userDataInDatabase.likes = keys;
+  });
+  backend->GetWinnerFilmsId([self](const std::vector<std::string>* keys) {
+    if (!self) return;
+    if (keys) self->userDataInDatabase.winnerFilmsID = *keys;
+    self->tokenUpdateDone = true;
+  });
+}
+
+void UserData::OnTokenUpdated() {
+  FirebaseAuthManager* backend = Backend();
+  if (!backend) return;
+  engine::Ref<UserData> self(this);
+  backend->LoadScoreFromServer([self](const std::string& text) {
+    if (self) self->SetScoreFromServer(text);
+  });
+  LoadLikesAndWinners();
+}
+
+void UserData::SetScoreFromServer(const std::string& text) {
+  const auto server = ParseScore(text);
+  if (!server) {
+    Log::Error("UserData: unreadable balance " + text);
+    return;
+  }
+  userDataInDatabase.score = *server;
+  scoreLoaded = true;
+  const int pending = store_ && store_->HasKey("localAddScore")
+                          ? static_cast<int>(store_->GetInt("localAddScore")) : localAddScore;
+  if (store_ && store_->HasKey("localAddScore")) {
+    userDataInDatabase.score = std::max(0, userDataInDatabase.score + pending);
+    StoreLocalAddScore(0);
+    // The merged balance goes back at once, so the coins cannot be lost with this device.
+    if (pending != 0) {
+      if (FirebaseAuthManager* backend = Backend()) backend->SetScoreToServer(userDataInDatabase.score);
+    }
+  }
+  Events::OnUpdateScore.Invoke();
+}
+
+void UserData::MigrateScoreToServer() {
+  FirebaseAuthManager* backend = Backend();
+  if (!backend) return;
+  engine::Ref<UserData> self(this);
+  backend->LoadScoreFromServer([self](const std::string& text) {
+    if (self) self->UpdateScoreFromServerOnLogin(text);
+  });
+}
+
+void UserData::UpdateScoreFromServerOnLogin(const std::string& text) {
+  const auto server = ParseScore(text);
+  if (!server) {
+    Log::Error("UserData: unreadable balance " + text);
+    return;
+  }
+  scoreLoaded = true;
+  if (*server < userDataInDatabase.score) {
+    if (FirebaseAuthManager* backend = Backend()) backend->SetScoreToServer(userDataInDatabase.score);
+  } else {
+    userDataInDatabase.score = *server;
+    if (store_ && store_->HasKey("localAddScore")) {
+      const int pending = static_cast<int>(store_->GetInt("localAddScore"));
+      userDataInDatabase.score = std::max(0, userDataInDatabase.score + pending);
+      StoreLocalAddScore(0);
+      if (pending != 0) {
+        if (FirebaseAuthManager* backend = Backend()) backend->SetScoreToServer(userDataInDatabase.score);
+      }
+    }
+  }
+  if (store_) store_->DeleteKey("score");
+  Events::OnUpdateScore.Invoke();
+}
+
+void UserData::OnThemesLoadedComplete() {
+  if (!tokenUpdateDone) {
+    Invoke([this] { OnThemesLoadedComplete(); }, 1.0);
+    return;
+  }
+  Data* data = Data::Instance();
+  if (!data || !data->themesManager) return;
+  for (const auto& theme : data->themesManager->themes) {
+    if (!theme.winners) continue;
+    for (size_t i = 0; i < theme.winners->size() && i < 3; ++i) {
+      if ((*theme.winners)[i].userID == userDataInDatabase.uid) {
+        SetThemePrize((*theme.winners)[i].filmID, static_cast<int>(i));
+      }
+    }
+  }
+}
+
+void UserData::SetThemePrize(const std::string& filmID, int index) {
+  Log::Debug("FILM_ID: " + filmID);
+  if (Contains(userDataInDatabase.winnerFilmsID, filmID)) {
+    Log::Debug("YA TIENE EL PREMIO");
+    return;
+  }
+  // Recorded locally at once, so a reload of the challenge list cannot pay it again.
+  userDataInDatabase.winnerFilmsID.push_back(filmID);
+  FirebaseAuthManager* backend = Backend();
+  if (!backend) return;
+  engine::Ref<UserData> self(this);
+  backend->SetNewWinnerFilmID(filmID, [self](int i) {
+    if (self) self->GetThemePrize(i);
+  }, index);
+}
+
+void UserData::GetThemePrize(int index) {
+  if (index < 0 || static_cast<size_t>(index) >= prizes.size()) {
+    Log::Error("UserData: no prize for place " + std::to_string(index));
+    return;
+  }
+  const int p = prizes[static_cast<size_t>(index)];
+  OnEarnScore(p);
+  Events::OnSimplePopup.Invoke("¡GANASTE EL DESAFIO!", "Ganaste " + std::to_string(p) +
+                                                           " mirelotes porque tu historia fué de las más votadas.");
+}
+
+void UserData::ClearProfileInMemory() {
+  userDataInDatabase = UserDataInDatabase{};
+  userDataInDatabase.score = InitialScore();
+  token.clear();
+  refreshToken.clear();
+  isAdmin = false;
+  localAddScore = 0;
+  tokenUpdateDone = false;
+  scoreLoaded = true;
+}
+
+void UserData::ResetUserData() {
+  if (store_ && !store_->DeleteAll()) Log::Error("UserData: the settings store could not be emptied");
+  ClearProfileInMemory();
+  Events::OnUpdateScore.Invoke();
+}
