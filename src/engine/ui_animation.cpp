@@ -1,6 +1,7 @@
 #include "engine/ui_animation.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "engine/engine.h"
@@ -24,13 +25,27 @@ float Eased(Ease e, float t) {
   return t;
 }
 
+UIAnimationClip Clip(UIAnimationClip::Property p, Vec2 from, Vec2 to, float duration, Ease ease, int loops = 1, bool pingPong = false) {
+  UIAnimationClip c;
+  c.property = p;
+  c.from = from;
+  c.to = to;
+  c.duration = duration;
+  c.ease = ease;
+  c.loops = loops;
+  c.pingPong = pingPong;
+  return c;
+}
+
 }  // namespace
 
 void UIAnimation::Awake() {
   using P = UIAnimationClip::Property;
-  clips_["pop"] = {P::Scale, {0.5f, 0.5f}, {1.0f, 1.0f}, 0.3f, Ease::OutBack};
-  clips_["fadeIn"] = {P::Alpha, {0.0f, 0.0f}, {1.0f, 0.0f}, 0.25f, Ease::Linear};
-  clips_["fadeOut"] = {P::Alpha, {1.0f, 0.0f}, {0.0f, 0.0f}, 0.25f, Ease::Linear};
+  clips_["pop"] = Clip(P::Scale, {0.5f, 0.5f}, {1.0f, 1.0f}, 0.3f, Ease::OutBack);
+  clips_["bump"] = Clip(P::Scale, {1.0f, 1.0f}, {1.2f, 1.2f}, 0.12f, Ease::OutQuad, 1, true);
+  clips_["blink"] = Clip(P::Alpha, {1.0f, 0.0f}, {0.3f, 0.0f}, 0.4f, Ease::InOutQuad, 0, true);
+  clips_["fadeIn"] = Clip(P::Alpha, {0.0f, 0.0f}, {1.0f, 0.0f}, 0.25f, Ease::Linear);
+  clips_["fadeOut"] = Clip(P::Alpha, {1.0f, 0.0f}, {0.0f, 0.0f}, 0.25f, Ease::Linear);
 }
 
 bool UIAnimation::Lookup(const std::string& name, UIAnimationClip* out) const {
@@ -47,11 +62,7 @@ bool UIAnimation::Lookup(const std::string& name, UIAnimationClip* out) const {
     const Canvas* canvas = GetNode()->GetComponentInParent<Canvas>();
     const Vec2 size = canvas ? canvas->Size() : Vec2{static_cast<float>(GetEngine().ScreenWidth()), static_cast<float>(GetEngine().ScreenHeight())};
     const Vec2 away{dir.x * size.x, dir.y * size.y};
-    out->property = UIAnimationClip::Property::Offset;
-    out->from = in ? away : Vec2{};
-    out->to = in ? Vec2{} : away;
-    out->duration = 0.35f;
-    out->ease = Ease::OutQuad;
+    *out = Clip(UIAnimationClip::Property::Offset, in ? away : Vec2{}, in ? Vec2{} : away, 0.35f, Ease::OutQuad);
     return true;
   }
   return false;
@@ -77,7 +88,7 @@ bool UIAnimation::Play(const std::string& name, std::function<void()> onComplete
 
 void UIAnimation::Finish() {
   if (!playing_) return;
-  Apply(1.0f);
+  Apply(clip_.pingPong ? 0.0f : 1.0f);
   playing_ = false;
   auto done = std::move(onComplete_);
   onComplete_ = nullptr;
@@ -87,11 +98,19 @@ void UIAnimation::Finish() {
 void UIAnimation::Update() {
   if (!playing_) return;
   elapsed_ += GetEngine().DeltaTime();
-  if (clip_.duration <= 0.0f || elapsed_ >= clip_.duration) {
+  if (clip_.duration <= 0.0f) {
     Finish();
     return;
   }
-  Apply(elapsed_ / clip_.duration);
+  const float legs = elapsed_ / clip_.duration;
+  const int leg = static_cast<int>(std::floor(legs));
+  const int perLoop = clip_.pingPong ? 2 : 1;
+  if (clip_.loops > 0 && leg >= clip_.loops * perLoop) {
+    Finish();
+    return;
+  }
+  const float frac = legs - static_cast<float>(leg);
+  Apply(clip_.pingPong && leg % 2 == 1 ? 1.0f - frac : frac);
 }
 
 void UIAnimation::Apply(float t) {

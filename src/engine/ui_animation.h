@@ -17,12 +17,14 @@ struct UIAnimationClip {
   Property property = Property::Scale;
   Vec2 from;          // Scale: node scale; Alpha: x is the alpha; Offset: canvas units from the
   Vec2 to;            //   control's resting anchoredPosition
-  float duration = 0.25f;
+  float duration = 0.25f;  // one way
   Ease ease = Ease::OutQuad;
+  int loops = 1;          // 0: until stopped
+  bool pingPong = false;  // each loop goes there and back, ending where it began
 };
 
-// Built in: "pop" (scale 0.5 -> 1, overshooting), "fadeIn", "fadeOut" (through a CanvasGroup,
-// added when missing), "slideInLeft", "slideInRight", "slideInTop", "slideInBottom" and the
+// Built in: "pop" (scale 0.5 -> 1, overshooting), "bump" (a quick swell and back), "blink"
+// (alpha pulsing until stopped), "fadeIn", "fadeOut" (through a CanvasGroup, added when missing), "slideInLeft", "slideInRight", "slideInTop", "slideInBottom" and the
 // matching "slideOut..." (one canvas width or height). Add registers more. Playing stops the
 // one running (leaving its end state), and runs on the app's clock. Slides move from and to the
 // anchoredPosition the control had when it first slid (SetRestPosition changes it).
@@ -31,8 +33,10 @@ class UIAnimation : public Component {
   void Add(const std::string& name, UIAnimationClip clip) { clips_[name] = clip; }
   // False (and nothing happens) for an unknown name.
   bool Play(const std::string& name, std::function<void()> onComplete = {});
-  // Jumps the running animation to its end.
+  // Jumps the running animation to its end (a looping one to where it began).
   void Finish();
+  // Same as Finish for a looping animation; stopping is how "until stopped" ends.
+  void Stop() { Finish(); }
   bool IsPlaying() const { return playing_; }
   const std::string& Current() const { return current_; }
   void SetRestPosition(Vec2 p) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/node.h"
+#include "engine/ui_layout_group.h"
 
 namespace engine {
 
@@ -60,6 +61,8 @@ void ScrollView::Clamp() {
   RectTransform* c = content.Get();
   RectTransform* v = View();
   if (!c || !v) return;
+  // A list refilled this frame must have its final size before it is held in place.
+  if (auto* layout = c->GetComponent<LayoutGroup>(); layout && layout->IsActiveAndEnabled()) layout->Rebuild();
   const Rect C = c->ScreenRect(), V = v->ScreenRect();
   const float s = Scale();
   float dx = 0.0f, dy = 0.0f;

@@ -8,6 +8,7 @@
 #include "engine/ui_canvas.h"
 #include "engine/ui_image.h"
 #include "engine/ui_input_field.h"
+#include "engine/ui_layout_group.h"
 #include "engine/ui_scroll_view.h"
 #include "engine/ui_text.h"
 
@@ -223,4 +224,45 @@ TEST_F(ControlsTest, AnimationsPlayByNameOnTheAppClock) {
   ASSERT_TRUE(anim->Play("slideInLeft"));
   engine->Step(1.0);
   EXPECT_NEAR(n->GetComponent<RectTransform>()->anchoredPosition.x, rest.x, 0.01f);
+
+  ASSERT_TRUE(anim->Play("bump"));  // there and back once
+  engine->Step(0.12);
+  EXPECT_GT(n->LocalScale().x, 1.1f);
+  engine->Step(0.5);
+  EXPECT_FALSE(anim->IsPlaying());
+  EXPECT_EQ(n->LocalScale().x, 1.0f);
+
+  ASSERT_TRUE(anim->Play("blink"));  // until stopped
+  for (int i = 0; i < 100; ++i) engine->Step(0.1);
+  EXPECT_TRUE(anim->IsPlaying());
+  anim->Stop();
+  EXPECT_EQ(n->GetComponent<CanvasGroup>()->alpha, 1.0f);
+}
+
+TEST_F(ControlsTest, ListRebuiltInAScrollViewStacksAndScrolls) {
+  Node* view = Control(canvasNode, {0, 0}, {100, 50});
+  auto* scroll = view->AddComponent<ScrollView>();
+  Node* content = Control(view, {0, 0}, {100, 0});
+  auto* list = content->AddComponent<LayoutGroup>();
+  list->spacing = {0, 10};
+  list->paddingTop = 5;
+  list->fitContent = true;
+  scroll->content = content->GetComponent<RectTransform>();
+  std::vector<int> clicked;
+  for (int i = 0; i < 4; ++i) {  // as a screen rebuilds a list: entries from a template
+    Node* entry = content->CreateChild("entry");
+    auto* rt = entry->AddComponent<RectTransform>();
+    rt->sizeDelta = {100, 30};
+    entry->AddComponent<UIImage>();
+    entry->AddComponent<Button>()->onClick.AddListener([&clicked, i] { clicked.push_back(i); });
+  }
+  engine->Step(1.0 / 60);
+  EXPECT_NEAR(content->GetComponent<RectTransform>()->LocalRect().h, 5 + 4 * 30 + 3 * 10, 0.01f);
+  const Rect second = content->Children()[1]->GetComponent<RectTransform>()->ScreenRect();
+  EXPECT_NEAR(second.y, 45.0f, 0.01f);
+  EXPECT_NEAR(second.h, 30.0f, 0.01f);
+  Tap({50, 20});
+  scroll->SetNormalizedPosition({0, 0});  // bottom: the last entry fills the viewport's end
+  Tap({50, 40});
+  EXPECT_EQ(clicked, (std::vector<int>{0, 3}));
 }
