@@ -78,8 +78,14 @@ TEST_F(DurabilityTest, RestartKeepsDataAndIndexes) {
   ASSERT_TRUE(server_.Start(dir_));
   ASSERT_EQ(Do("PUT", "/open/r/items.json", R"({"a":{"likes":3},"b":{"likes":1},"c":{"likes":2}})").status, 200);
   ASSERT_EQ(Do("PATCH", "/open/r/items/b.json", R"({"likes":9})").status, 200);
+  // Neighbours whose keys share a prefix, and a key that looks like SQL, survive a delete.
+  ASSERT_EQ(Do("PUT", "/open/r/k.json", R"({"a":{"x":1},"a-b":1,"a0":2,"a b":3,"x'); DROP TABLE nodes;--":4})").status,
+            200);
+  ASSERT_EQ(Do("DELETE", "/open/r/k/a.json").status, 200);
   EXPECT_EQ(server_.Stop(), 0);  // SIGTERM stops it cleanly
   ASSERT_TRUE(server_.Start(dir_));
+  EXPECT_EQ(Do("GET", "/open/r/k.json").json(),
+            Json::parse(R"({"a b":3,"a-b":1,"a0":2,"x'); DROP TABLE nodes;--":4})"));
   Reply r = Do("GET", "/open/r/items.json?orderBy=%22likes%22&limitToLast=2");
   ASSERT_EQ(r.status, 200) << r.body;
   EXPECT_EQ(r.body, R"({"a":{"likes":3},"b":{"likes":9}})");
