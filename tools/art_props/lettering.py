@@ -22,7 +22,9 @@ DOTS = {"i": [(0, 14)]}
 
 def word(text, x, y, height, body, out=OUT, spacing=0.36, stripe="#ffffff", tilt=None, weight=0.2):
     """Lettering for text with its top-left at (x, y), letters height units tall. Returns the
-    SVG and the total width. tilt(i) may give each letter a small rotation (degrees)."""
+    SVG and the total width. body is one colour or a list, one per letter; tilt(i) may give
+    each letter a small rotation (degrees)."""
+    colours = body if isinstance(body, (list, tuple)) else None
     k = height / 100.0
     bw = height * weight            # body stroke width
     ow = bw + height * 0.11          # outline stroke width
@@ -41,12 +43,12 @@ def word(text, x, y, height, body, out=OUT, spacing=0.36, stripe="#ffffff", tilt
         dots = [(cx + dx * k, y + dy * k) for dx, dy in DOTS.get(ch, [])]
         rot = tilt(i) if tilt else 0
         pivot = (cx + adv * k / 2, y + height / 2)
-        letters.append((lines, dots, rot, pivot))
+        letters.append((lines, dots, rot, pivot, colours[len(letters) % len(colours)] if colours else body))
         cx += adv * k + height * spacing + bw * 0.3
     total = cx - x - height * spacing - bw * 0.3 + ow / 2
     svg = []
     for layer in ("out", "body", "stripe"):
-        for lines, dots, rot, pivot in letters:
+        for lines, dots, rot, pivot, colour in letters:
             g = []
             for pts in lines:
                 d = smooth_d(pts, closed=False, tension=0.9)
@@ -54,12 +56,12 @@ def word(text, x, y, height, body, out=OUT, spacing=0.36, stripe="#ffffff", tilt
                 if layer == "out":
                     g.append(stroke(geo, out, ow, raw=True))
                 elif layer == "body":
-                    g.append(stroke(geo, body, bw, raw=True))
+                    g.append(stroke(geo, colour, bw, raw=True))
             for (dx, dy) in dots:
                 if layer == "out":
                     g.append(dot(dx, dy, ow / 2, out))
                 elif layer == "body":
-                    g.append(dot(dx, dy, bw / 2, body))
+                    g.append(dot(dx, dy, bw / 2, colour))
             if layer == "stripe":
                 # the lit side: a short light dash near the top-left of each letter
                 top = min((p for pts2 in lines for p in pts2), key=lambda p: p[1] + p[0] * 0.2)
