@@ -1,0 +1,17 @@
+# Dressing and colouring, asset packs, the art checks and the gallery screenshots.
+add_executable(dressing_tests
+  ${CMAKE_CURRENT_LIST_DIR}/dressing_customizer_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dressing_art_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dressing_pack_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dressing_gallery_test.cpp
+)
+target_link_libraries(dressing_tests PRIVATE customization backend engine GTest::gtest_main)
+target_compile_definitions(dressing_tests PRIVATE HISTORIAS_ROOT="${HISTORIAS_ROOT}"
+  DRESSING_ARTIFACTS="${CMAKE_CURRENT_BINARY_DIR}/dressing_artifacts")
+gtest_discover_tests(dressing_tests)
+
+# Dressing and rasterization speed; a benchmark program, not a test.
+find_package(benchmark REQUIRED)
+add_executable(dressing_bench ${CMAKE_CURRENT_LIST_DIR}/dressing_bench.cpp)
+target_link_libraries(dressing_bench PRIVATE customization engine benchmark::benchmark)
+target_compile_definitions(dressing_bench PRIVATE HISTORIAS_ROOT="${HISTORIAS_ROOT}")
