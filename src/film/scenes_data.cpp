@@ -282,7 +282,7 @@ std::optional<std::filesystem::path> ScenesData::ThumbsFolder() const {
 void ScenesData::WriteThumbnail(const std::shared_ptr<FilmData>& film) {
   if (film && IsDeviceFilmId(film->id)) {
     if (!film->thumb || film->thumb->GetImage().Empty()) {
-      platform::Log::Warning("ScenesData: film " + film->id + " has no thumbnail picture to write");
+      platform::Log::Debug("ScenesData: film " + film->id + " has no thumbnail picture to write");
     } else if (auto folder = ThumbsFolder()) {
       std::string error;
       const std::vector<uint8_t> png = film->thumb->GetImage().EncodePng(&error);
