@@ -1,0 +1,107 @@
+#include "editor/scenario.h"
+
+#include "app/data.h"
+#include "app/events.h"
+#include "customization/customization_string.h"
+#include "editor/avatar.h"
+#include "editor/avatar_actions_manager.h"
+#include "editor/avatar_expresions_manager.h"
+#include "editor/scene_object.h"
+#include "editor/scene_objects_manager.h"
+#include "editor/screenshot.h"
+#include "engine/camera.h"
+#include "engine/node.h"
+#include "film/scenes_data.h"
+#include "film/so_data.h"
+#include "playback/movement_manager.h"
+
+namespace {
+
+ScenesData* Store() {
+  Data* app = Data::Instance();
+  return app ? app->scenesData : nullptr;
+}
+
+// The avatar's look, action and expression as its keyframe line carries them.
+std::string CustomizationOf(const Avatar& a) {
+  const AvatarActionsManager* actions = a.avatarActionsManager;
+  const AvatarExpresionsManager* faces = a.avatarExpresionsManager;
+  const int action = actions && actions->currentAction ? actions->currentAction->id : 0;
+  const int expression = faces && faces->currentExpresion ? faces->currentExpresion->id : 0;
+  static const std::vector<CustomizationData> kNoStyles;
+  const auto& styles = a.avatarCustomizer ? a.avatarCustomizer->allStyles : kNoStyles;
+  return CustomizationString::Write(a.Id(), action, a.GetSex(), styles, expression);
+}
+
+}  // namespace
+
+void Scenario::Awake() {
+  // The first stage stays registered while it lives.
+  if (!mInstance) mInstance = this;
+  if (!sceneObejctsManager) sceneObejctsManager = GetComponent<SceneObjectsManager>();
+  if (!movementManager) movementManager = GetComponent<MovementManager>();
+  GetNode()->SetLocalPosition(offset);
+}
+
+void Scenario::Start() {
+  Events::RestartGame.Add(this, &Scenario::RestartGame);
+  Events::OnSaveScene.Add(this, &Scenario::OnSaveScene);
+  subscribed_ = true;
+  if (cam && !screenshot) screenshot = cam->GetComponent<Screenshot>();
+  WaitTillScenesLoaded();
+}
+
+void Scenario::OnDestroy() {
+  if (!subscribed_) return;
+  Events::RestartGame.Remove(this, &Scenario::RestartGame);
+  Events::OnSaveScene.Remove(this, &Scenario::OnSaveScene);
+  subscribed_ = false;
+}
+
+void Scenario::WaitTillScenesLoaded() {
+  ScenesData* store = Store();
+  if (!store || !store->currentFilmData || store->currentFilmData->id.empty()) {
+    Events::OnLoading.Invoke(false);  // a new story: nothing to wait for
+    return;
+  }
+  if (!store->loadedDone) {
+    Invoke([this] { WaitTillScenesLoaded(); }, 0.1);
+    return;
+  }
+  Events::OnLoading.Invoke(false);
+  store->InitLoadedFilm();
+}
+
+void Scenario::ResetScenario() {
+  if (sceneObejctsManager) sceneObejctsManager->ResetScene();
+}
+
+void Scenario::RestartGame() {
+  ResetScenario();
+  if (ScenesData* store = Store()) store->RestartGame();
+}
+
+void Scenario::CreateThumb() {
+  ScenesData* store = Store();
+  if (!store || store->currentSceneId != 1 || !screenshot) return;
+  screenshot->TakeShot([](const engine::Image& image) {
+    ScenesData* s = Store();
+    if (s && s->currentFilmData) s->currentFilmData->thumb = engine::Texture::FromImage(image, "movie_thumb");
+  });
+}
+
+void Scenario::OnSaveScene() {
+  CreateThumb();
+  ScenesData* store = Store();
+  SceneData* active = store ? store->GetActiveScene() : nullptr;
+  if (!active || !sceneObejctsManager) return;
+  active->Reset();
+  active->bgID = sceneObejctsManager->bgData ? sceneObejctsManager->bgData->id : 0;
+  const bool mine = store->currentFilmData && store->currentFilmData->IsMyStory();
+  for (SceneObject* o : sceneObejctsManager->Objects()) {
+    std::string look;
+    if (const auto* a = dynamic_cast<const Avatar*>(o)) look = CustomizationOf(*a);
+    if (o->data) active->AddSO(*o->data, look);
+    if (!look.empty() && mine) Events::SetNewCustomization.Invoke(look);
+  }
+}

@@ -1,0 +1,38 @@
+// StageScenes: the stage configuration of the film maker ("Game") and film player ("Player").
+#pragma once
+
+#include <functional>
+
+#include "engine/engine.h"
+
+class Scenario;
+
+class StageScenes {
+ public:
+  StageScenes() = delete;
+
+  // Pictures and models are drawn at 700 units a metre and shown at this many stage units per
+  // unit (an avatar about 8.8 units tall), the scale the walking distances are tuned to.
+  static constexpr float kStageUnitsPerArtUnit = 0.01f;
+  // The stage camera's full view (the player's close-up frames it tighter).
+  static constexpr float kViewHalfHeight = 13.4f;
+  static constexpr float kViewCentreY = 3.9f;
+  static constexpr float kCameraZ = -10.0f;
+
+  // Builds the stage (camera, background, container, object templates, managers) into the
+  // scene being built and returns its Scenario.
+  static Scenario* BuildStage(engine::Engine& engine);
+  static Scenario* BuildGame(engine::Engine& engine);
+  static Scenario* BuildPlayer(engine::Engine& engine);
+
+  // Registers "Game" and "Player". `before` runs first in each (the shared overlays, which
+  // must hear the others' start-up).
+  static void Register(engine::SceneManager& scenes, std::function<void(engine::Engine&)> before = {});
+
+  // The object templates the stage copies.
+  static engine::NodeBuilder AvatarTemplate();
+  static engine::NodeBuilder PropTemplate();
+  // index 0: the three speech balloons; index 1: "objects/balloon_5" (text without a picture).
+  static engine::NodeBuilder BalloonTemplate(int index);
+  static engine::NodeBuilder EndSignTemplate();
+};
