@@ -40,8 +40,19 @@ bool IsRegularFile(const std::string& file) {
 
 Resources::Resources(std::string root) : root_(std::move(root)) {}
 
+// This file sits at <source root>/src/engine/, so until the app says otherwise (--assets) the
+// source tree's assets serve: tests and tools then find pictures without any setup.
+namespace {
+std::string SourceTreeAssets() {
+  std::string here = __FILE__;
+  const std::string tail = "src/engine/resources.cpp";
+  if (here.size() < tail.size() || here.compare(here.size() - tail.size(), tail.size(), tail) != 0) return "assets";
+  return here.substr(0, here.size() - tail.size()) + "assets";
+}
+}  // namespace
+
 Resources& Resources::Default() {
-  static Resources instance;
+  static Resources instance(SourceTreeAssets());
   return instance;
 }
 

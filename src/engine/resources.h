@@ -23,7 +23,8 @@ class Resources {
  public:
   explicit Resources(std::string root = {});
 
-  // The app's shared instance, rooted where the app was told (--assets).
+  // The app's shared instance, rooted where the app was told (--assets); before that, at the
+  // source tree's assets folder.
   static Resources& Default();
 
   const std::string& Root() const { return root_; }

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "engine/camera.h"
@@ -11,26 +12,91 @@
 #include "engine/render_backend.h"
 #include "engine/render_target.h"
 #include "engine/sprite_renderer.h"
+#include "engine/text.h"
+#include "engine/text_mesh.h"
 #include "engine/ui_canvas.h"
 
 namespace engine {
 namespace {
 
 struct DrawItem {
-  SpriteRenderer* sprite;
+  SpriteRenderer* sprite;  // one of the two is set
+  TextMesh* text;
   int order;
   float z;
   size_t treeIndex;
 };
 
+bool OffScreen(const QuadCorner q[4], int outW, int outH) {
+  float x0 = q[0].position.x, x1 = x0, y0 = q[0].position.y, y1 = y0;
+  for (int i = 1; i < 4; ++i) {
+    x0 = std::min(x0, q[i].position.x);
+    x1 = std::max(x1, q[i].position.x);
+    y0 = std::min(y0, q[i].position.y);
+    y1 = std::max(y1, q[i].position.y);
+  }
+  return x1 < 0 || y1 < 0 || x0 > outW || y0 > outH;
+}
+
+void DrawSprite(RenderDevice& device, const Affine2& view, SpriteRenderer& s, int outW, int outH) {
+  const Rect l = s.LocalBounds();
+  if (l.w == 0.0f || l.h == 0.0f) return;
+  const Affine2 m = view * s.GetNode()->WorldMatrix();
+  float u0 = 0.0f, u1 = 1.0f, v0 = 0.0f, v1 = 1.0f;
+  if (s.flipX) std::swap(u0, u1);
+  if (s.flipY) std::swap(v0, v1);
+  // Local y points up and picture rows run down, so the top edge takes v0.
+  const QuadCorner q[4] = {
+      {m.Apply({l.x, l.y + l.h}), {u0, v0}},
+      {m.Apply({l.x + l.w, l.y + l.h}), {u1, v0}},
+      {m.Apply({l.x + l.w, l.y}), {u1, v1}},
+      {m.Apply({l.x, l.y}), {u0, v1}},
+  };
+  if (OffScreen(q, outW, outH)) return;
+  device.DrawQuad(s.Sprite().get(), q, s.color);
+}
+
+void DrawTextMesh(RenderDevice& device, const Affine2& view, TextMesh& t, int outW, int outH) {
+  const Affine2 m = view * t.GetNode()->WorldMatrix();
+  // Pixels per local unit along the node's y axis: the size the glyphs take on screen.
+  const float ppu = m.ApplyVector({0.0f, 1.0f}).Length();
+  if (!(ppu > 0.0f) || t.characterSize <= 0.0f) return;
+  TextStyle style;
+  style.size = std::clamp(static_cast<int>(std::lround(t.characterSize * ppu)), 4, 256);
+  style.bold = t.bold;
+  const int col = static_cast<int>(t.anchor) % 3, row = static_cast<int>(t.anchor) / 3;
+  style.align = col == 0 ? TextAlign::Left : col == 1 ? TextAlign::Center : TextAlign::Right;
+  style.wrapWidth = t.wrapWidth > 0.0f ? std::max(1, static_cast<int>(t.wrapWidth * ppu)) : 0;
+  TexturePtr tex = TextCache::Default().Render(t.text, style);
+  if (!tex) return;
+  const float w = tex->Width() / ppu, h = tex->Height() / ppu;
+  const float x = col == 0 ? 0.0f : col == 1 ? -w * 0.5f : -w;
+  const float y = row == 0 ? -h : row == 1 ? -h * 0.5f : 0.0f;
+  const QuadCorner q[4] = {
+      {m.Apply({x, y + h}), {0, 0}},
+      {m.Apply({x + w, y + h}), {1, 0}},
+      {m.Apply({x + w, y}), {1, 1}},
+      {m.Apply({x, y}), {0, 1}},
+  };
+  if (OffScreen(q, outW, outH)) return;
+  device.DrawQuad(tex.get(), q, t.color);
+}
+
 void DrawSprites(Engine& engine, RenderDevice& device, const Affine2& view, int outW, int outH) {
   const std::vector<SpriteRenderer*> sprites = engine.FindComponents<SpriteRenderer>();
+  const std::vector<TextMesh*> texts = engine.FindComponents<TextMesh>();
   std::vector<DrawItem> items;
-  items.reserve(sprites.size());
+  items.reserve(sprites.size() + texts.size());
   for (size_t i = 0; i < sprites.size(); ++i) {
     SpriteRenderer* s = sprites[i];
     if (!s->IsEnabled() || !s->Sprite() || s->color.a <= 0.0f) continue;
-    items.push_back({s, s->sortingOrder, s->GetNode()->Position().z, i});
+    items.push_back({s, nullptr, s->sortingOrder, s->GetNode()->Position().z, i});
+  }
+  // At equal order and depth texts draw after every sprite, so a balloon's text tops its picture.
+  for (size_t i = 0; i < texts.size(); ++i) {
+    TextMesh* t = texts[i];
+    if (!t->IsEnabled() || t->text.empty() || t->color.a <= 0.0f) continue;
+    items.push_back({nullptr, t, t->sortingOrder, t->GetNode()->Position().z, sprites.size() + i});
   }
   std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.order != b.order) return a.order < b.order;
@@ -38,29 +104,10 @@ void DrawSprites(Engine& engine, RenderDevice& device, const Affine2& view, int 
     return a.treeIndex < b.treeIndex;
   });
   for (const DrawItem& item : items) {
-    SpriteRenderer& s = *item.sprite;
-    const Rect l = s.LocalBounds();
-    if (l.w == 0.0f || l.h == 0.0f) continue;
-    const Affine2 m = view * s.GetNode()->WorldMatrix();
-    float u0 = 0.0f, u1 = 1.0f, v0 = 0.0f, v1 = 1.0f;
-    if (s.flipX) std::swap(u0, u1);
-    if (s.flipY) std::swap(v0, v1);
-    // Local y points up and picture rows run down, so the top edge takes v0.
-    const QuadCorner q[4] = {
-        {m.Apply({l.x, l.y + l.h}), {u0, v0}},
-        {m.Apply({l.x + l.w, l.y + l.h}), {u1, v0}},
-        {m.Apply({l.x + l.w, l.y}), {u1, v1}},
-        {m.Apply({l.x, l.y}), {u0, v1}},
-    };
-    float x0 = q[0].position.x, x1 = x0, y0 = q[0].position.y, y1 = y0;
-    for (const QuadCorner& c : q) {
-      x0 = std::min(x0, c.position.x);
-      x1 = std::max(x1, c.position.x);
-      y0 = std::min(y0, c.position.y);
-      y1 = std::max(y1, c.position.y);
-    }
-    if (x1 < 0 || y1 < 0 || x0 > outW || y0 > outH) continue;
-    device.DrawQuad(s.Sprite().get(), q, s.color);
+    if (item.sprite)
+      DrawSprite(device, view, *item.sprite, outW, outH);
+    else
+      DrawTextMesh(device, view, *item.text, outW, outH);
   }
 }
 

@@ -4,6 +4,7 @@
 #include "engine/render_target.h"
 #include "engine/scene_renderer.h"
 #include "engine/sprite_renderer.h"
+#include "engine/text_mesh.h"
 
 using engine::Image;
 using engine::Rgba8;
@@ -146,4 +147,27 @@ TEST(SpriteNoBackend, RenderCameraToImageWorksWithoutABackend) {
   ASSERT_TRUE(img);
   EXPECT_EQ(img->GetPixel(3, 3).g, 255);
   e.DestroyAll();
+}
+
+TEST_F(SpriteTest, TextMeshDrawsInTheWorldWhereItsNodeIs) {
+  AddSprite(Image(60, 30, {255, 255, 255, 255}), {0, 0, 0});  // the balloon
+  engine::Node* n = engine->CreateNode("text");
+  auto* t = n->AddComponent<engine::TextMesh>();
+  t->text = "¡Sí!";
+  t->characterSize = 3.0f;
+  t->bold = true;
+  t->color = {1, 0, 0, 1};
+  auto redIn = [](const Image& f, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += f.GetPixel(x, y).r > 150 && f.GetPixel(x, y).g < 150;
+    return n;
+  };
+  Image f = Frame();
+  EXPECT_GT(redIn(f, 70, 30, 130, 70), 40);  // on top of the white balloon, centred
+  EXPECT_EQ(redIn(f, 0, 0, 60, 100), 0);
+  n->SetLocalPosition(engine::Vec2{-6.0f, 0.0f});
+  f = Frame();
+  EXPECT_GT(redIn(f, 10, 30, 70, 70), 40);
+  EXPECT_EQ(redIn(f, 90, 30, 200, 70), 0);
 }
