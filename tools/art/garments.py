@@ -688,6 +688,142 @@ def acc_tie_A():
     return c + shape(knot, light=(0.3, 0.2), k=(0.8, 0.8))
 
 
+# ============================================================== more of the wardrobe
+def hair_braids_A():
+    top = [(-172, -170, 1), (-188, -256), (-160, -338), (-86, -386), (0, -398), (86, -386), (160, -338),
+           (188, -256), (176, -170, 1), (156, -226), (120, -270), (60, -292), (10, -296, 1), (0, -318, 1),
+           (-10, -296, 1), (-60, -292), (-120, -270), (-156, -226)]
+    c = ""
+    for sx in (1, -1):
+        for i in range(5):
+            y = -150 + i * 46
+            r = 30 - i * 2.2
+            pts = ellipse_pts(188 * sx, y, r, r * 1.05, 10)
+            c += shape(pts, light=(0.3, 0.2), k=(0.8, 0.8))
+            c += line([(188 * sx - r * 0.6, y - r * 0.2), (188 * sx + r * 0.5, y + r * 0.4)], sw=4, opacity=FOLD)
+        c += line([(188 * sx - 10, 80), (188 * sx, 110), (188 * sx + 10, 80)], sw=6)
+    c += shape(top, light=(0.3, 0.15), k=(0.9, 0.88))
+    c += fold([(-40, -380), (-80, -340), (-110, -290)]) + fold([(40, -380), (80, -340), (110, -290)])
+    return c
+
+
+def hair_braids_B():
+    pts = [(0, -398), (120, -376), (194, -300), (206, -200), (190, -140, 1), (-190, -140, 1), (-206, -200),
+           (-194, -300), (-120, -376)]
+    return shape(pts, light=(0.3, 0.2), k=(0.92, 0.9))
+
+
+def hair_braids_C():
+    c = ""
+    for sx in (1, -1):
+        x, y = 188 * sx, 76
+        for s in (1, -1):
+            c += path(smooth([(x, y), (x + 26 * s, y - 16), (x + 28 * s, y + 14)]), fill="#ff6b9a", stroke=OUT, sw=5)
+        c += circle(x, y, 8, "#ff6b9a", OUT, 4)
+    return c
+
+
+def hair_mohawk_A():
+    # the shaved sides stay inside the skull, a haze of the hair colour over the scalp
+    shaved = [(-160, -196, 1), (-165, -240), (-136, -292), (-80, -322), (0, -330), (80, -322), (136, -292),
+              (165, -240), (160, -196, 1), (140, -232), (80, -280), (0, -292), (-80, -280), (-140, -232)]
+    c = path(smooth(shaved), fill=WHITE, opacity=0.3)
+    for (x, y) in ((-110, -296), (-80, -300), (100, -296), (130, -270), (-136, -262), (80, -304)):
+        c += circle(x, y, 3, "#ffffff", opacity=0.6)
+    crest = [(-50, -300, 1), (-60, -360), (-70, -410, 1), (-30, -392), (-20, -446, 1), (10, -412), (30, -460, 1),
+             (46, -414), (80, -440, 1), (76, -386), (96, -366, 1), (60, -330), (50, -296, 1), (0, -290)]
+    c += shape(crest, light=(0.3, 0.2), k=(0.86, 0.9))
+    c += fold([(0, -300), (10, -400)]) + fold([(40, -310), (60, -400)])
+    return c
+
+
+def dress_jersey_A():
+    c = sym_shape(TEE, light=(0.3, 0.1), k=(0.86, 0.9))
+    c += path(smooth([(-34, -238, 1), (0, -182, 1), (34, -238, 1), (22, -238, 1), (0, -200, 1), (-22, -238, 1)]),
+              fill=SHADE2, stroke=OUT, sw=5)
+    for sx in (1, -1):
+        c += line([(96 * sx, -150), (92 * sx, 30)], stroke=SHADE, sw=16)
+    c += circle(-50, -150, 24, SHADE2, OUT, 5) + star(-50, -150, 16, fill=WHITE, sw=4)
+    return c + outline_only(TEE)
+
+
+def sleeve_jersey():
+    return sleeve_short() + line([(-34, 36), (34, 36)], stroke=SHADE, sw=10) + fold([(-30, 44), (30, 44)])
+
+
+def dress_jacket_A():
+    c = sym_shape(TEE, light=(0.3, 0.1), k=(0.86, 0.9))
+    inner = [(-44, -232, 1), (0, -206), (44, -232, 1), (38, 42, 1), (-38, 42, 1)]
+    c += path(smooth(inner), fill=SHADE2, stroke=OUT, sw=5)
+    c += star(0, -120, 20, fill=WHITE, sw=4)
+    for sx in (1, -1):
+        lapel = [(44 * sx, -234, 1), (62 * sx, -232, 1), (70 * sx, -170), (44 * sx, -120, 1)]
+        c += path(smooth(lapel), fill=WHITE, stroke=OUT, sw=6)
+        c += path(smooth([(58 * sx, -40, 1), (88 * sx, -40, 1), (88 * sx, -10, 1), (58 * sx, -10, 1)]), fill=WHITE, stroke=OUT, sw=4)
+    c += line([(-38, 24), (38, 24)], sw=4, opacity=FOLD)
+    return c
+
+
+def hat_bunny_B():
+    c = ""
+    for sx in (1, -1):
+        ear = [(60 * sx, -340), (72 * sx, -420), (96 * sx, -466), (128 * sx, -460), (134 * sx, -410), (110 * sx, -336)]
+        c += shape(ear, light=(0.3, 0.2), k=(0.86, 0.88))
+        inner = [(84 * sx, -352), (90 * sx, -420), (106 * sx, -448), (118 * sx, -420), (106 * sx, -352)]
+        c += path(smooth(inner), fill=SHADE2)
+    band = [(-176, -262), (-130, -350), (0, -382), (130, -350), (178, -262), (160, -250), (116, -330), (0, -358),
+            (-116, -330), (-160, -250)]
+    return c + path(smooth(band), fill=WHITE, stroke=OUT, sw=6)
+
+
+def hat_flowers_B():
+    c = ""
+    pts = [(-170, -276), (-130, -336), (-70, -372), (0, -384), (70, -372), (130, -336), (170, -276)]
+    c += line(pts, stroke="#5fae5a", sw=14) + line(pts, stroke="#8fd68a", sw=6)
+    cols = [("#ff8fb8", "#ffe066"), ("#ffd43b", "#ff922b"), ("#b197fc", "#fff3bf"), ("#ff6b6b", "#ffe066")]
+    for i, (x, y) in enumerate(pts):
+        p, m = cols[i % 4]
+        c += flower(x, y, 15 if i % 2 else 19, petal=p, mid=m, sw=4)
+    return c
+
+
+def glasses_star_A():
+    c = ""
+    for x in (70, -46):
+        pts = []
+        for i in range(10):
+            a = -math.pi / 2 + i * math.pi / 5
+            rr = 50 if i % 2 == 0 else 28
+            pts.append((x + rr * math.cos(a), -156 + rr * math.sin(a)))
+        d = smooth(pts, tension=0.35)
+        c += path(d, fill="#ffffff", opacity=0.25) + path(d, stroke=OUT, sw=16) + path(d, stroke=WHITE, sw=8)
+    return temples(c + line([(-2, -176), (26, -176)], sw=14) + line([(-2, -176), (26, -176)], stroke=WHITE, sw=6))
+
+
+def acc_camera_A():
+    c = line([(-62, -228), (-40, -120), (0, -96)], stroke="#3d2b3f", sw=8) + line([(62, -228), (40, -120), (0, -96)], stroke="#3d2b3f", sw=8)
+    c += line([(-62, -228), (-40, -120), (0, -96)], stroke="#ff6b6b", sw=3) + line([(62, -228), (40, -120), (0, -96)], stroke="#ff6b6b", sw=3)
+    body_ = [(-50, -110, 1), (50, -110, 1), (54, -40, 1), (-54, -40, 1)]
+    c += shape(body_, fill="#5c6470", shade="#474e58", light=(0.3, 0.2), k=(0.9, 0.8))
+    c += path(smooth([(-34, -122, 1), (-10, -122, 1), (-6, -108, 1), (-38, -108, 1)]), fill="#474e58", stroke=OUT, sw=4)
+    c += circle(4, -75, 24, "#2d2a40", OUT, 6) + circle(4, -75, 13, "#6c7bd9") + circle(-2, -81, 5, "#ffffff")
+    c += circle(38, -96, 5, "#ffd43b", OUT, 3)
+    return c
+
+
+def shoe_rain_A():
+    pts = [(-30, -50, 1), (26, -50, 1), (28, 6), (54, 18), (66, 40), (60, 56, 1), (-32, 56, 1), (-34, 10)]
+    return shape(pts, light=(0.3, 0.1), k=(0.8, 0.9)) + fold([(18, 12), (34, 32)])
+
+
+def shoe_rain_B():
+    sole = [(-35, 46, 1), (66, 46, 1), (62, 60, 1), (-34, 60, 1)]
+    c = path(smooth(sole), fill="#3d2b3f")
+    c += line([(-18, -40), (-20, 20)], stroke="#ffffff", sw=7, opacity=0.6) + circle(40, 30, 5, "#ffffff", opacity=0.6)
+    c += path(smooth([(-34, -56, 1), (30, -56, 1), (32, -44, 1), (-34, -44, 1)]), fill="#ffd43b", stroke=OUT, sw=5)
+    return c
+
+
 # ============================================================== the wardrobe
 # kind -> list of (id, sex, name, {letter: (palette, slot, drawing)})
 H, T, P, UA, FA, TH, SH, FT = "head", "torso", "pelvis", "uparm", "forearm", "thigh", "shin", "foot"
@@ -707,6 +843,9 @@ WARDROBE = {
         (8, "bi", "ponytail", {"A": ("hair", H, hair_ponytail_A), "C": ("notint", H, hair_ponytail_C),
                                "D": ("hair", H, hair_ponytail_D)}),
         (9, "bi", "bob", {"A": ("hair", H, hair_bob_A), "B": ("hair", H, hair_bob_B)}),
+        (10, "girl", "braids with bows", {"A": ("hair", H, hair_braids_A), "B": ("hair", H, hair_braids_B),
+                                          "C": ("notint", H, hair_braids_C)}),
+        (11, "boy", "mohawk", {"A": ("hair", H, hair_mohawk_A)}),
     ],
     "dress": [
         (1, "girl", "dress with puff sleeves", {"A": ("dress", T, dress_dress_A), "B": ("dress", UA, sleeve_puff)}),
@@ -721,6 +860,9 @@ WARDROBE = {
                                       "C": ("dress", FA, lambda: sleeve_long_low(False))}),
         (8, "bi", "hero shirt with cape", {"A": ("dress", T, dress_hero_A), "B": ("dress", UA, sleeve_short),
                                            "D": ("notint", T, dress_hero_D)}),
+        (9, "bi", "sports shirt", {"A": ("dress", T, dress_jersey_A), "B": ("dress", UA, sleeve_jersey)}),
+        (10, "boy", "jacket", {"A": ("dress", T, dress_jacket_A), "B": ("dress", UA, sleeve_long_up),
+                               "C": ("dress", FA, sleeve_long_low)}),
     ],
     "pants": [
         (1, "bi", "trousers", {"A": ("pants", P, pants_hips), "B": ("pants", TH, thigh_long), "C": ("pants", SH, shin_long)}),
@@ -738,6 +880,7 @@ WARDROBE = {
         (4, "bi", "sandals", {"A": ("shoe", FT, shoe_sandal_A)}),
         (5, "girl", "ballet flats", {"A": ("shoe", FT, shoe_flat_A), "B": ("notint", FT, shoe_flat_B)}),
         (6, "boy", "high-tops", {"A": ("shoe", FT, shoe_hightop_A), "B": ("notint", FT, shoe_hightop_B)}),
+        (7, "bi", "rain boots", {"A": ("shoe", FT, shoe_rain_A), "B": ("notint", FT, shoe_rain_B)}),
     ],
     "hat": [
         (1, "bi", "cap", {"B": ("hat", H, hat_cap_B)}),
@@ -745,12 +888,15 @@ WARDROBE = {
         (3, "bi", "beanie", {"B": ("hat", H, hat_beanie_B)}),
         (4, "bi", "crown", {"B": ("notint", H, hat_crown_B)}),
         (5, "bi", "wizard hat", {"A": ("hat", H, hat_wizard_A), "B": ("hat", H, hat_wizard_B)}),
+        (6, "bi", "bunny ears", {"B": ("hat", H, hat_bunny_B)}),
+        (7, "girl", "flower crown", {"B": ("notint", H, hat_flowers_B)}),
     ],
     "glasses": [
         (1, "bi", "round glasses", {"A": ("glasses", H, glasses_round_A)}),
         (2, "bi", "sunglasses", {"A": ("notint", H, glasses_sun_A)}),
         (3, "girl", "heart glasses", {"A": ("glasses", H, glasses_heart_A)}),
         (4, "bi", "square glasses", {"A": ("glasses", H, glasses_square_A)}),
+        (5, "bi", "star glasses", {"A": ("glasses", H, glasses_star_A)}),
     ],
     "accesories": [
         (1, "bi", "scarf", {"A": ("accesories", T, acc_scarf_A)}),
@@ -759,6 +905,7 @@ WARDROBE = {
         (4, "bi", "shoulder bag", {"A": ("accesories", T, acc_bag_A)}),
         (5, "bi", "medal", {"A": ("notint", T, acc_medal_A)}),
         (6, "bi", "necktie", {"A": ("accesories", T, acc_tie_A)}),
+        (7, "bi", "camera", {"A": ("notint", T, acc_camera_A)}),
     ],
 }
 

@@ -176,7 +176,7 @@ PRESETS = [
     ("Sofi", "girl", [("hair", 1, 3), ("dress", 1, 0), ("pants", 3, 1), ("shoe", 1, 0), ("eyes", 1, 4), ("skinbasic", 1, 1)]),
     ("Tomi", "boy", [("hair", 5, 1), ("dress", 2, 5), ("pants", 1, 0), ("shoe", 1, 1), ("eyes", 1, 0), ("skinbasic", 1, 3)]),
     ("Vale", "girl", [("hair", 4, 1), ("dress", 4, 7), ("pants", 5, 6), ("shoe", 5, 5), ("glasses", 3, 3), ("eyes", 1, 1), ("skinbasic", 1, 5)]),
-    ("Benja", "boy", [("hair", 7, 6), ("dress", 3, 3), ("pants", 1, 1), ("shoe", 3, 4), ("hat", 1, 1), ("eyes", 1, 1), ("skinbasic", 1, 4)]),
+    ("Benja", "boy", [("hair", 11, 10), ("dress", 10, 11), ("pants", 1, 4), ("shoe", 7, 6), ("accesories", 7, 0), ("eyes", 1, 1), ("skinbasic", 1, 4)]),
     ("Lola", "girl", [("hair", 2, 5), ("dress", 5, 0), ("pants", 2, 1), ("shoe", 2, 0), ("accesories", 1, 1), ("eyes", 1, 3), ("skinbasic", 1, 0)]),
     ("Mateo", "boy", [("hair", 6, 2), ("dress", 6, 9), ("pants", 6, 5), ("shoe", 6, 2), ("accesories", 3, 9), ("glasses", 1, 0), ("eyes", 1, 2), ("skinbasic", 1, 2)]),
     ("Uma", "girl", [("hair", 3, 6), ("dress", 7, 8), ("pants", 3, 8), ("shoe", 5, 3), ("hat", 4, 0), ("accesories", 2, 0), ("eyes", 1, 7), ("skinbasic", 1, 6)]),
