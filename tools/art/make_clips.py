@@ -120,8 +120,8 @@ def make_body_clips():
     C["cry"] = body_clip("cry", 0.8, True, cycle(0.8, [cry_a, cry_b]))
     C["dead"] = body_clip("dead", 0.9, False, [
         (0.0, {}), (0.25, {"br": 10, "a1": 40, "a2": 40, "head": 6}),
-        (0.7, {"br": -92, "a1": 70, "a2": 60, "f1": -20, "f2": -20, "l1": 12, "l2": 8, "head": -4, "by": 130}),
-        (0.9, {"br": -90, "a1": 80, "a2": 70, "f1": -10, "f2": -10, "l1": 10, "l2": 10, "head": -6, "by": 120})])
+        (0.7, {"br": -92, "a1": 30, "a2": 40, "f1": -10, "f2": 20, "l1": 12, "l2": 8, "head": -4, "by": 130}),
+        (0.9, {"br": -90, "a1": 24, "a2": 34, "f1": -6, "f2": 14, "l1": 10, "l2": 10, "head": -6, "by": 120})])
     kiss_a = merge(HAND1_TO_MOUTH, {"head": 4, "torso": 2})
     kiss_b = {"a1": 110, "f1": -20, "h1": -20, "head": -4, "torso": -3, "a2": 8}
     C["kiss_love"] = body_clip("kiss_love", 1.4, True, [(0, kiss_a), (0.45, kiss_a), (0.8, kiss_b), (1.1, kiss_b), (1.4, kiss_a)])
@@ -188,7 +188,7 @@ ACTIONS = ["idle", "chomp", "cry", "dead", "kiss_love", "lol", "mirel_bear", "ra
 # ---------------------------------------------------------------- head clips
 F = "models/face/"
 EXPRESSIONS = ["neutral", "happy", "sad", "angry", "surprised", "scared", "laugh", "cry", "love", "sleepy", "wink",
-               "thinking"]
+               "thinking", "dizzy", "yummy", "nervous", "confused"]
 B1, B2 = body.EYE1, body.EYE2
 BROW_Y = 222
 
@@ -279,6 +279,18 @@ def make_head_clips():
     t1 = face("hmm", brow1_up=12, brow_up=0, fx="think", look=(5, -8))
     t2 = face("hmm", brow1_up=12, brow_up=0, fx="think", look=(-4, -8), fx_y=8)
     H["thinking"] = head_clip("thinking", 2.4, [(0, t1), (1.2, t2), (2.4, t1)])
+    d1 = face("wobbly", lid1="x", brow_up=6, brow_tilt=-10, fx="sparkle")
+    d2 = face("wobbly", lid1="x", brow_up=6, brow_tilt=-10, fx="sparkle", fx_y=10)
+    H["dizzy"] = head_clip("dizzy", 1.0, [(0, d1), (0.5, d2), (1.0, d1)])
+    y1 = face("yum", lid1="happy", brow_up=8, cheeks="red")
+    y2 = face("happy", lid1="happy", brow_up=10, cheeks="red")
+    H["yummy"] = head_clip("yummy", 1.2, [(0, y1), (0.8, y1), (0.95, y2), (1.2, y1)])
+    nv1 = face("nervous", brow_up=6, brow_tilt=-14, fx="sweat", look=(4, 0))
+    nv2 = face("nervous", brow_up=6, brow_tilt=-14, fx="sweat", fx_y=-10, look=(-4, 0))
+    H["nervous"] = head_clip("nervous", 1.0, blink(1.0, nv1, at=0.3)[:3] + [(0.6, nv2), (1.0, nv1)])
+    cf1 = face("hmm", brow1_up=14, brow_up=-2, brow_tilt=6, fx="question", look=(-4, -4))
+    cf2 = face("hmm", brow1_up=14, brow_up=-2, brow_tilt=6, fx="question", fx_y=8, look=(4, -4))
+    H["confused"] = head_clip("confused", 2.0, [(0, cf1), (1.0, cf2), (2.0, cf1)])
     return H
 
 
