@@ -8,6 +8,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import backgrounds  # noqa: E402
 import icons  # noqa: E402
+import people_icons  # noqa: E402
 import props  # noqa: E402
 import signs  # noqa: E402
 import ui  # noqa: E402
@@ -18,4 +19,5 @@ if __name__ == "__main__":
     b = len(backgrounds.build())
     i = len(icons.build())
     u = len(ui.build())
+    people_icons.build()
     print(f"props {n}, backgrounds {b}, icons {i}, ui pieces {u}, balloons and end sign")

@@ -548,7 +548,11 @@ def build():
             "customizer's tab bar; `tab_*` are the customizer tabs (hair, dress, shoes, eyes, pants, hat,\n"
             "accessories, glasses, skin) and `color` opens the colour picker; `mirel_like` marks the official\n"
             "account's favourites; `coin` is the mirelote; `ad` offers coins for watching an ad; `film` is\n"
-            "the film panel (moments), `stories` the story lists, `challenges` the challenges.\n")
+            "the film panel (moments), `stories` the story lists, `challenges` the challenges.\n\n"
+            "`actions/<name>` (one per avatar action: idle, chomp, cry, ... wow_head) and\n"
+            "`expressions/<name>` (neutral, happy, sad, angry, surprised, scared, laugh, cry, love, sleepy,\n"
+            "wink, thinking) are the pictures of the action palette, in their own colours (generator:\n"
+            "`tools/art_props/people_icons.py`).\n")
     write("icons/README.md", text)
     return list(ICONS)
 
