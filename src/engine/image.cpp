@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace engine {
 namespace {
@@ -34,6 +36,38 @@ size_t SDLCALL VectorRead(SDL_RWops*, void*, size_t, size_t) { return 0; }
 int SDLCALL VectorClose(SDL_RWops* ctx) {
   SDL_FreeRW(ctx);
   return 0;
+}
+
+uint32_t Be32(const uint8_t* p) { return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3]; }
+
+// Pictures arrive from other users (thumbnails); a tiny file claiming a huge size would make the
+// decoder allocate gigabytes. PNG and JPEG headers are read first and such sizes refused.
+bool HeaderSizeAcceptable(std::span<const uint8_t> b, std::string* error) {
+  uint32_t w = 0, h = 0;
+  static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  if (b.size() >= 24 && std::memcmp(b.data(), kPng, 8) == 0 && std::memcmp(b.data() + 12, "IHDR", 4) == 0) {
+    w = Be32(b.data() + 16);
+    h = Be32(b.data() + 20);
+  } else if (b.size() >= 4 && b[0] == 0xFF && b[1] == 0xD8) {
+    for (size_t i = 2; i + 9 < b.size();) {
+      if (b[i] != 0xFF) break;
+      const uint8_t m = b[i + 1];
+      const size_t len = (size_t{b[i + 2]} << 8) | b[i + 3];
+      if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
+        h = (uint32_t{b[i + 5]} << 8) | b[i + 6];
+        w = (uint32_t{b[i + 7]} << 8) | b[i + 8];
+        break;
+      }
+      i += 2 + len;
+    }
+  } else {
+    return true;  // other formats: checked after decoding
+  }
+  if (w > Image::kMaxSide || h > Image::kMaxSide) {
+    SetError(error, "image too large: " + std::to_string(w) + "x" + std::to_string(h));
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -135,6 +169,7 @@ std::optional<Image> Image::Decode(std::span<const uint8_t> bytes, std::string* 
     SetError(error, "no image data");
     return std::nullopt;
   }
+  if (!HeaderSizeAcceptable(bytes, error)) return std::nullopt;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) {
     SetError(error, SDL_GetError());
@@ -143,6 +178,11 @@ std::optional<Image> Image::Decode(std::span<const uint8_t> bytes, std::string* 
   SDL_Surface* surface = IMG_Load_RW(rw, 1);
   if (!surface) {
     SetError(error, std::string("cannot decode image: ") + IMG_GetError());
+    return std::nullopt;
+  }
+  if (surface->w > kMaxSide || surface->h > kMaxSide) {
+    SDL_FreeSurface(surface);
+    SetError(error, "image too large");
     return std::nullopt;
   }
   Image image = FromSurface(surface);
@@ -159,17 +199,15 @@ std::optional<Image> Image::DecodeFile(const std::string& path, std::string* err
     SetError(error, "path holds a NUL byte");
     return std::nullopt;
   }
-  SDL_Surface* surface = IMG_Load(path.c_str());
-  if (!surface) {
-    SetError(error, "cannot load " + path + ": " + IMG_GetError());
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    SetError(error, "cannot open " + path);
     return std::nullopt;
   }
-  Image image = FromSurface(surface);
-  SDL_FreeSurface(surface);
-  if (image.Empty()) {
-    SetError(error, path + " is empty");
-    return std::nullopt;
-  }
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string why;
+  auto image = Decode(bytes, &why);
+  if (!image) SetError(error, path + ": " + why);
   return image;
 }
 

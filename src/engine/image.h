@@ -24,6 +24,9 @@ struct Rgba8 {
 // Failures (unreadable file, corrupt bytes) return an empty result and set *error, never throw.
 class Image {
  public:
+  // Decoding refuses pictures wider or taller than this (thumbnails come from other users).
+  static constexpr int kMaxSide = 8192;
+
   Image() = default;
   Image(int width, int height, Rgba8 fill = {});
 

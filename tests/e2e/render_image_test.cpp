@@ -76,6 +76,15 @@ TEST(RenderImage, CorruptOrMissingDataIsAnErrorNotACrash) {
     EXPECT_FALSE(Image::Decode(bytes, &error));
     EXPECT_FALSE(error.empty());
   }
+  // A small file whose header claims an enormous picture is refused before decoding.
+  std::vector<uint8_t> bomb = Checker().EncodePng();
+  const uint8_t huge[4] = {0x00, 0x01, 0x00, 0x00};  // 65536
+  std::copy(huge, huge + 4, bomb.begin() + 16);
+  std::copy(huge, huge + 4, bomb.begin() + 20);
+  std::string why;
+  EXPECT_FALSE(Image::Decode(bomb, &why));
+  EXPECT_NE(why.find("too large"), std::string::npos) << why;
+
   std::string error;
   EXPECT_FALSE(Image::DecodeFile("/nonexistent/historias.png", &error));
   EXPECT_FALSE(Image().SavePng("/tmp/never.png", &error));
