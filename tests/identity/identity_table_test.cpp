@@ -161,6 +161,18 @@ json Claims(const std::string& jwt) {
   return json::parse(Base64UrlDecode(jwt.substr(a + 1, b - a - 1)), nullptr, false);
 }
 
+std::string Lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
 enum class Op { SignUp, SignIn, Reset, Refresh };
 
 struct IdentityCase {
@@ -200,10 +212,15 @@ const IdentityCase kCases[] = {
     {"SignInQuoteAndBackslash", true, Op::SignIn, "{account}", "{password}", Key::Good, 200, "",
      kSignInMembers, "co\"mi\\lla1"},
     {"SignInWrongPassword", true, Op::SignIn, "{account}", "Incorrecta1", Key::Good, 400, "INVALID_PASSWORD", {}},
+    {"SignUpCapitalEmail", false, Op::SignUp, "{Fresh}", "Secreto123", Key::Good, 200, "", kSignUpMembers},
+    {"SignInCapitalEmail", true, Op::SignIn, "{Account}", "{password}", Key::Good, 200, "", kSignInMembers},
     {"SignInUnknownEmail", false, Op::SignIn, "{fresh}", "Secreto123", Key::Good, 400, "EMAIL_NOT_FOUND", {}},
+    {"SignInEmptyPassword", true, Op::SignIn, "{account}", "", Key::Good, 400, "MISSING_PASSWORD", {}},
     {"PasswordReset", true, Op::Reset, "{account}", "", Key::Good, 200, "", {"email"}},
+    {"PasswordResetUnknownEmail", false, Op::Reset, "{fresh}", "", Key::Good, 400, "EMAIL_NOT_FOUND", {}},
     {"Refresh", true, Op::Refresh, "", "{refresh}", Key::Good, 200, "", kRefreshMembers},
     {"RefreshBadToken", false, Op::Refresh, "", "no-es-un-token", Key::Good, 400, "INVALID_REFRESH_TOKEN", {}},
+    {"RefreshEmptyToken", false, Op::Refresh, "", "", Key::Good, 400, "MISSING_REFRESH_TOKEN", {}},
     {"SignUpMissingKey", false, Op::SignUp, "{fresh}", "Secreto123", Key::Missing, 403, kHostedMissingKey, {},
      "Secreto123", 0, kEmulatorMissingKey},
     {"RefreshMissingKey", true, Op::Refresh, "", "{refresh}", Key::Missing, 403, kHostedMissingKey, {},
@@ -241,9 +258,12 @@ TEST_P(IdentityTable, AnswersAsTheHostedService) {
     accountUid = made.body.value("localId", "");
     refreshToken = made.body.value("refreshToken", "");
   }
+  // Capitalised, the placeholder asks for the address in capitals: the service keeps it lower.
   auto fill = [&](const std::string& text) {
     if (text == "{account}") return accountEmail;
+    if (text == "{Account}") return Upper(accountEmail);
     if (text == "{fresh}") return FreshEmail();
+    if (text == "{Fresh}") return Upper(FreshEmail());
     if (text == "{password}") return std::string(c.accountPassword);
     if (text == "{refresh}") return refreshToken;
     return text;
@@ -287,12 +307,12 @@ TEST_P(IdentityTable, AnswersAsTheHostedService) {
   }
   switch (c.op) {
     case Op::SignUp: {
-      EXPECT_EQ(reply.body["email"], email);
+      EXPECT_EQ(reply.body["email"], Lower(email));
       json claims = Claims(reply.body["idToken"]);
       ASSERT_TRUE(claims.is_object()) << "the ID token is not a JWT";
       EXPECT_EQ(claims.value("sub", ""), reply.body["localId"]);
       EXPECT_EQ(claims.value("user_id", ""), reply.body["localId"]);
-      EXPECT_EQ(claims.value("email", ""), email);
+      EXPECT_EQ(claims.value("email", ""), Lower(email));
       break;
     }
     case Op::SignIn:
