@@ -21,14 +21,17 @@ Frame ScreenFrame(const Engine& engine) {
   return {{1.0f, 0.0f, 0.0f, -1.0f, 0.0f, h}, {0.0f, 0.0f, static_cast<float>(e.ScreenWidth()), h}};
 }
 
-// The rectangle a node's children lay themselves out in.
+Frame SelfFrame(const RectTransform& rt);
+
+// The rectangle a node's children lay themselves out in. One walk up the tree: every level is
+// computed once, so deep interfaces stay cheap.
 Frame ContainerFrame(const Node* node) {
   if (!node) return {};
   if (auto* canvas = node->GetComponent<Canvas>()) {
     const Vec2 size = canvas->Size();
     return {canvas->CanvasToScreen(), {0.0f, 0.0f, size.x, size.y}};
   }
-  if (auto* rt = node->GetComponent<RectTransform>()) return {rt->LocalToScreen(), rt->LocalRect()};
+  if (auto* rt = node->GetComponent<RectTransform>()) return SelfFrame(*rt);
   if (node->Parent()) return ContainerFrame(node->Parent());
   return ScreenFrame(node->GetEngine());
 }
@@ -36,6 +39,20 @@ Frame ContainerFrame(const Node* node) {
 Frame ParentFrame(const Node* node) {
   if (node->Parent()) return ContainerFrame(node->Parent());
   return ScreenFrame(node->GetEngine());
+}
+
+Frame SelfFrame(const RectTransform& rt) {
+  const Node* node = rt.GetNode();
+  if (!node) return {};
+  const Frame parent = ParentFrame(node);
+  const Rect& pr = parent.rect;
+  const Vec2 amin{pr.x + rt.anchorMin.x * pr.w, pr.y + rt.anchorMin.y * pr.h};
+  const Vec2 amax{pr.x + rt.anchorMax.x * pr.w, pr.y + rt.anchorMax.y * pr.h};
+  const Vec2 ref{amin.x + (amax.x - amin.x) * rt.pivot.x, amin.y + (amax.y - amin.y) * rt.pivot.y};
+  const float w = (amax.x - amin.x) + rt.sizeDelta.x;
+  const float h = (amax.y - amin.y) + rt.sizeDelta.y;
+  const Affine2 local = Affine2::TRS(ref + rt.anchoredPosition, node->LocalRotation(), node->LocalScale());
+  return {parent.toScreen * local, {-rt.pivot.x * w, -rt.pivot.y * h, w, h}};
 }
 
 float CanvasGroupAlpha(const Node* node, bool* blocks) {
@@ -112,28 +129,14 @@ Vec2 RectTransform::OffsetMax() const {
   return {anchoredPosition.x + sizeDelta.x * (1.0f - pivot.x), anchoredPosition.y + sizeDelta.y * (1.0f - pivot.y)};
 }
 
-Rect RectTransform::LocalRect() const {
-  const Rect pr = GetNode() ? ParentFrame(GetNode()).rect : Rect{};
-  const float w = (anchorMax.x - anchorMin.x) * pr.w + sizeDelta.x;
-  const float h = (anchorMax.y - anchorMin.y) * pr.h + sizeDelta.y;
-  return {-pivot.x * w, -pivot.y * h, w, h};
-}
+Rect RectTransform::LocalRect() const { return SelfFrame(*this).rect; }
 
-Affine2 RectTransform::LocalToScreen() const {
-  const Node* node = GetNode();
-  if (!node) return {};
-  const Frame parent = ParentFrame(node);
-  const Rect& pr = parent.rect;
-  const Vec2 amin{pr.x + anchorMin.x * pr.w, pr.y + anchorMin.y * pr.h};
-  const Vec2 amax{pr.x + anchorMax.x * pr.w, pr.y + anchorMax.y * pr.h};
-  const Vec2 ref{amin.x + (amax.x - amin.x) * pivot.x, amin.y + (amax.y - amin.y) * pivot.y};
-  const Affine2 local = Affine2::TRS(ref + anchoredPosition, node->LocalRotation(), node->LocalScale());
-  return parent.toScreen * local;
-}
+Affine2 RectTransform::LocalToScreen() const { return SelfFrame(*this).toScreen; }
 
 Rect RectTransform::ScreenRect() const {
-  const Rect l = LocalRect();
-  const Affine2 m = LocalToScreen();
+  const Frame f = SelfFrame(*this);
+  const Rect& l = f.rect;
+  const Affine2& m = f.toScreen;
   const Vec2 p[4] = {m.Apply({l.x, l.y}), m.Apply({l.x + l.w, l.y}), m.Apply({l.x + l.w, l.y + l.h}), m.Apply({l.x, l.y + l.h})};
   float x0 = p[0].x, x1 = x0, y0 = p[0].y, y1 = y0;
   for (const Vec2& q : p) {
@@ -146,9 +149,10 @@ Rect RectTransform::ScreenRect() const {
 }
 
 bool RectTransform::ContainsScreenPoint(Vec2 screen) const {
+  const Frame f = SelfFrame(*this);
   Affine2 inv;
-  if (!LocalToScreen().TryInverse(inv)) return false;
-  return LocalRect().Contains(inv.Apply(screen));
+  if (!f.toScreen.TryInverse(inv)) return false;
+  return f.rect.Contains(inv.Apply(screen));
 }
 
 Canvas* RectTransform::GetCanvas() const { return GetNode() ? GetNode()->GetComponentInParent<Canvas>() : nullptr; }
