@@ -323,7 +323,7 @@ def model_nodes(sex):
     add("head", t, HEAD_POS)
     h = t + "/head"
     add("hair_bottom", h, slot="head", order=15)
-    add("hair_under", h, slot="head", order=17)
+    add("hair_under", h, slot="head", order=17)   # over hair_bottom, so a back of the head hides the lengths' top
     add("hat_under", h, slot="head", order=14)
     add("skin", h, slot="head", sprite=b + "head", order=62)
     add("cheeks", h, (12, -100), 0, "cheeks", f + "cheeks_soft", 63)
