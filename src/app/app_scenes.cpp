@@ -103,11 +103,11 @@ std::string AppScenes::Register(engine::Engine& engine) {
   engine.Scenes().Register(kIntro, [this](engine::Engine& e) { BuildIntro(e); });
   engine.Scenes().Register("Splash", [this](engine::Engine& e) { BuildSplash(e); });
   for (const char* name : kPlaceholders)
-    engine.Scenes().Register(name, [n = std::string(name)](engine::Engine& e) { BuildPlaceholder(e, n); });
+    engine.Scenes().Register(name, [this, n = std::string(name)](engine::Engine& e) { BuildPlaceholder(e, n); });
   return startOnIntro_ ? kIntro : "Splash";
 }
 
-engine::Node* AppScenes::BuildOverlays(engine::Engine& engine) {
+engine::Node* AppScenes::BuildOverlays(engine::Engine& engine) const {
   engine::Node* root = ScreenCanvas(engine, "Overlays", 100);
   UiNode(root, "LoadingRoot");
   engine::Node* overlay = UiNode(root->GetChild(0), "LoadingOverlay");
@@ -117,10 +117,12 @@ engine::Node* AppScenes::BuildOverlays(engine::Engine& engine) {
   // Loading stays on an active node: it must hear OnLoading while the overlay is hidden.
   auto* loading = root->GetChild(0)->AddComponent<Loading>();
   loading->container = overlay;
+  for (const auto& build : overlayBuilders_)
+    if (build) build(engine, *root);
   return root;
 }
 
-void AppScenes::BuildPlaceholder(engine::Engine& engine, const std::string& name) {
+void AppScenes::BuildPlaceholder(engine::Engine& engine, const std::string& name) const {
   BuildOverlays(engine);
   Camera(engine);
   engine::Node* canvas = ScreenCanvas(engine, name);

@@ -52,11 +52,14 @@ class AppScenes {
 
   // Builds the app state with its managers (or nothing, when one already exists).
   Data* BuildAppState(engine::Engine& engine);
-  // The overlays every scene carries: the loading overlay, and the popup and modal panels as
-  // their screens arrive. Build it first in a scene, so it hears the others' start-up.
-  static engine::Node* BuildOverlays(engine::Engine& engine);
+  // The overlays every scene carries, from one template: the loading overlay, then what the
+  // overlay builders add (popup, text and yes/no panels, parental gate) under the returned
+  // canvas. Build it first in a scene, so its panels hear the others' start-up.
+  using OverlayBuilder = std::function<void(engine::Engine& engine, engine::Node& overlays)>;
+  void AddOverlayBuilder(OverlayBuilder builder) { overlayBuilders_.push_back(std::move(builder)); }
+  engine::Node* BuildOverlays(engine::Engine& engine) const;
   // A scene that only shows its name.
-  static void BuildPlaceholder(engine::Engine& engine, const std::string& name);
+  void BuildPlaceholder(engine::Engine& engine, const std::string& name) const;
 
   void BuildIntro(engine::Engine& engine);
   void BuildSplash(engine::Engine& engine);
@@ -65,6 +68,7 @@ class AppScenes {
   AppSceneOptions options_;
   std::unique_ptr<platform::SettingsStore> store_;
   std::vector<ManagerInstaller> installers_;
+  std::vector<OverlayBuilder> overlayBuilders_;
   bool startOnIntro_ = true;
   bool reset_ = false;
   bool reloadLocal_ = false;

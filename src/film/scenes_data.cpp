@@ -204,22 +204,8 @@ bool ScenesData::SaveFilm() {
 
   // The film's index record as it will be after the save; the lists change only once the
   // store has taken every key.
-  std::shared_ptr<FilmData> existing = FindUserFilm(currentFDataID);
-  FilmData updated = existing ? *existing : FilmData{};
-  if (!existing) {
-    updated.id = currentFDataID;
-    // Nothing selected (no challenge list yet, or offline): the film is filed under the
-    // default theme, so it is still indexed.
-    updated.themeId = SelectedThemeId();
-    if (updated.themeId.empty()) updated.themeId = defaultThemeId;
-  }
-  updated.framecount = GetTotalScenes();
-  if (currentFilmData) {
-    updated.thumb = currentFilmData->thumb;
-    updated.name = currentFilmData->name;
-    updated.speed = currentFilmData->speed;
-    if (existing) updated.themeId = currentFilmData->themeId;
-  }
+  FilmData updated;
+  std::shared_ptr<FilmData> existing = BuildFilmRecord(&updated);
   FilmList nextList = userFilmsData;
   auto record = std::make_shared<FilmData>(updated);
   if (existing)
@@ -247,14 +233,7 @@ bool ScenesData::SaveFilm() {
     }
   }
 
-  // The same record object keeps its place in the list, so story lists holding it see the change.
-  if (existing) {
-    *existing = updated;
-    record = existing;
-  } else {
-    userFilmsData.push_back(record);
-  }
-  currentFilmData = record;
+  record = ApplyFilmRecord(existing, updated);
 
   // The thumbnail taken while capturing the first keyframe is ready three frames later.
   if (currentSceneId == 1) {
@@ -266,9 +245,52 @@ bool ScenesData::SaveFilm() {
   return true;
 }
 
+std::shared_ptr<ScenesData::FilmData> ScenesData::BuildFilmRecord(FilmData* updated) const {
+  std::shared_ptr<FilmData> existing = FindUserFilm(currentFDataID);
+  *updated = existing ? *existing : FilmData{};
+  if (!existing) {
+    updated->id = currentFDataID;
+    // Nothing selected (no challenge list yet, or offline): the film is filed under the
+    // default theme, so it is still indexed.
+    updated->themeId = SelectedThemeId();
+    if (updated->themeId.empty()) updated->themeId = defaultThemeId;
+  }
+  updated->framecount = GetTotalScenes();
+  if (currentFilmData) {
+    updated->thumb = currentFilmData->thumb;
+    updated->name = currentFilmData->name;
+    updated->speed = currentFilmData->speed;
+    if (existing) updated->themeId = currentFilmData->themeId;
+  }
+  return existing;
+}
+
+std::shared_ptr<ScenesData::FilmData> ScenesData::ApplyFilmRecord(const std::shared_ptr<FilmData>& existing,
+                                                                   const FilmData& updated) {
+  // The same record object keeps its place in the list, so story lists holding it see the change.
+  std::shared_ptr<FilmData> record = existing;
+  if (record) {
+    *record = updated;
+  } else {
+    record = std::make_shared<FilmData>(updated);
+    userFilmsData.push_back(record);
+  }
+  currentFilmData = record;
+  return record;
+}
+
 void ScenesData::SaveTexture() {
-  if (!currentFilmData) return;
-  WriteThumbnail(currentFilmData);
+  FilmData updated;
+  std::shared_ptr<FilmData> existing = BuildFilmRecord(&updated);
+  std::shared_ptr<FilmData> record = ApplyFilmRecord(existing, updated);
+  if (IsLogged()) {
+    // The signed-in branch (the film joins the challenge list, its metadata goes to the
+    // backend) joins here.
+    Events::OnUpdateFilmIcon.Invoke();
+    return;
+  }
+  UpdateLocalFilmData();
+  WriteThumbnail(record);
 }
 
 std::optional<std::filesystem::path> ScenesData::ThumbsFolder() const {

@@ -93,6 +93,8 @@ class ScenesData : public engine::Component {
   void LoadFilmMetadataLocal();
   bool UpdateLocalFilmData();
   void LoadScenesFromLocal(FilmData& film);
+  // Files the current film's record in userFilmsData, rewrites the index and the thumbnail.
+  // (A device save does the same inside its transaction.)
   void SaveTexture();
 
   // Handler of OnTokenUpdated; the signed-in film lists join here.
@@ -118,6 +120,9 @@ class ScenesData : public engine::Component {
   std::optional<std::filesystem::path> ThumbsFolder() const;
   void WriteThumbnail(const std::shared_ptr<FilmData>& film);
   std::shared_ptr<FilmData> FindUserFilm(const std::string& id) const;
+  // The current film's record as a save leaves it, and the list entry it replaces (if any).
+  std::shared_ptr<FilmData> BuildFilmRecord(FilmData* updated) const;
+  std::shared_ptr<FilmData> ApplyFilmRecord(const std::shared_ptr<FilmData>& existing, const FilmData& updated);
 
   static constexpr char sdSeparator = '|';
   static constexpr char fieldSeparator = '#';

@@ -285,3 +285,21 @@ TEST(Settings, FileValuesOverDefaults) {
   EXPECT_EQ(s->scoreAddStep, 1);
   EXPECT_EQ(s->defaultThemeId, "-NhHistoriasPrivadas");
 }
+
+TEST_F(AppFlowTest, LaterPanelsAndManagersJoinEveryOverlayAndTheAppState) {
+  Start();
+  int overlays = 0, installs = 0;
+  scenes->AddOverlayBuilder([&](engine::Engine&, engine::Node& root) {
+    ++overlays;
+    root.CreateChild("Popup");
+  });
+  scenes->AddManagerInstaller([&](engine::Node& node, Data& data) {
+    ++installs;
+    EXPECT_EQ(&data, node.GetComponent<Data>());
+  });
+  Load("Splash");
+  Load("MainMenu");
+  EXPECT_EQ(overlays, 2);
+  EXPECT_EQ(installs, 1);
+  EXPECT_TRUE(engine->FindRecursive("Popup"));
+}

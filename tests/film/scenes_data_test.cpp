@@ -331,3 +331,19 @@ TEST_F(FilmStoreTest, SharedStories) {
   other.userID = "someone";
   EXPECT_FALSE(other.IsMyStory());
 }
+
+TEST_F(FilmStoreTest, SaveTextureFilesTheRecordIndexAndThumbnail) {
+  const std::string id = MakeFilm("Suelta", 2);
+  films->SaveTexture();
+  EXPECT_EQ(store->GetString("Films_ids"), id + "#0#Suelta#2|");
+  EXPECT_TRUE(std::filesystem::exists(Thumb(id)));
+  ASSERT_EQ(films->userFilmsData.size(), 1u);
+  EXPECT_EQ(films->currentFilmData, films->userFilmsData[0]);
+}
+
+TEST_F(FilmStoreTest, WithoutAStoreASaveFailsAndChangesNothing) {
+  MakeFilm("Sin lugar", 2);
+  films->store = nullptr;
+  EXPECT_FALSE(films->SaveFilm());
+  EXPECT_TRUE(films->userFilmsData.empty());
+}
