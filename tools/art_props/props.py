@@ -603,6 +603,9 @@ from the top left.
 """
 
 README_TAIL = """
+Ten props beyond the thirty of the shipped catalogues are ready for a catalogue: teddy_bear,
+pizza, tent, rainbow, snowman, ice_cream, gift, moon, butterfly, frog.
+
 Special pictures in this folder, not catalogue props:
 - `balloon_1` (round speech balloon), `balloon_2` (thought cloud), `balloon_3` (shout): white
   with a dark outline; the app writes the text on top, inside the box given in
@@ -612,6 +615,148 @@ Special pictures in this folder, not catalogue props:
   `fin_valance` are the pieces of its closing animation (`assets/anim/props/fin_model.json`,
   `assets/anim/props/fin_close.json`).
 """
+
+
+# ---------------------------------------------------------------- more props
+
+@prop("teddy_bear", 210, 226, 0.45, "sitting")
+def teddy_bear():
+    c, light = "#c98b5a", "#f3d3ae"
+    o = []
+    for sx in (1, -1):
+        o.append(S(E(sx * 60, -148, 24), c))
+        o.append(fill(E(sx * 60, -148, 12), light))
+    o.append(S(E(-50, -26, 30, 22), c) + S(E(50, -26, 30, 22), c))
+    o.append(S(P(mirror([(0, -120), (44, -112), (62, -70), (56, -30), (0, -16)])), c))
+    o.append(fill(E(0, -62, 30, 34), light))
+    o.append(S(E(-62, -84, 18, 30), c) + S(E(62, -84, 18, 30), c))
+    o.append(fill(E(-50, -24, 16, 12), light) + fill(E(50, -24, 16, 12), light))
+    o.append(S(E(0, -148, 58, 50), c, k=(0.9, 0.9)))
+    o.append(fill(E(0, -130, 26, 19), light))
+    o.append(S(E(0, -138, 9, 6.5), OUT, shade=None, out=None) + L([(-11, -127), (0, -120), (11, -127)], OUT, 3.5))
+    o.append(eye(-22, -158, 6) + eye(22, -158, 6))
+    o.append(S(P([(-14, -106, 1), (0, -98), (14, -106, 1), (14, -88, 1), (0, -96), (-14, -88, 1)]), "#ef5b8a", sw=4))
+    return "".join(o)
+
+
+@prop("pizza", 180, 40, 0.1, "a whole pizza lying flat")
+def pizza():
+    o = [S(E(0, -20, 84, 16), "#e9a54f")]
+    o.append(fill(E(0, -22, 72, 12), "#ef6b4a"))
+    o.append(fill(E(-6, -23, 66, 10), "#ffd86b"))
+    for x, y in [(-40, -24), (-10, -18), (24, -26), (48, -20), (6, -28), (-30, -18)]:
+        o.append(S(E(x, y, 8, 4), "#d9443f", sw=3))
+    for x, y in [(-54, -22), (36, -17), (-14, -28)]:
+        o.append(fill(E(x, y, 5, 2.5), "#6cbf5e"))
+    return "".join(o)
+
+
+@prop("tent", 660, 480, 1.5)
+def tent():
+    o = []
+    o.append(S(P([(-280, -6, 1), (0, -440, 1), (280, -6, 1)], True), "#ffa94d", k=(0.94, 0.96)))
+    o.append(S(P([(-80, -6, 1), (0, -300, 1), (80, -6, 1)], True), "#7a4a32", shade=None))
+    o.append(S(P([(0, -300, 1), (80, -6, 1), (30, -6, 1)], True), "#ffcf8a", shade=None, sw=5))
+    o.append(S(P([(0, -300, 1), (-80, -6, 1), (-30, -6, 1)], True), "#ffcf8a", shade=None, sw=5))
+    o.append(seg(0, -440, 0, -470, OUT, 6) + S(P([(0, -470, 1), (50, -456, 1), (0, -440, 1)], True), "#ef5b5b", sw=4))
+    o.append(seg(-280, -6, -310, -2, OUT, 4) + seg(280, -6, 310, -2, OUT, 4))
+    return "".join(o)
+
+
+@prop("rainbow", 820, 380, 1.2, "sky prop")
+def rainbow():
+    o = []
+    cols = ["#ef5b5b", "#ffa94d", "#ffd23f", "#6cc25e", "#4fb6e8", "#a27be8"]
+    R, band = 320, 34
+    for i, c in enumerate(cols):
+        r = R - band * i - band / 2
+        o.append(stroke(D(f"M{-r} -40A{r} {r} 0 0 1 {r} -40", (0, 0, 1, 1)), c, band + 1, cap="butt", raw=True))
+    o.append(stroke(D(f"M{-R} -40A{R} {R} 0 0 1 {R} -40", (0, 0, 1, 1)), OUT, SW))
+    o.append(stroke(D(f"M{-(R - band * 6)} -40A{R - band * 6} {R - band * 6} 0 0 1 {R - band * 6} -40", (0, 0, 1, 1)), OUT, SW))
+    o.append(cloud_puff(-290, -40, 1.0) + cloud_puff(290, -40, 1.0))
+    return "".join(o)
+
+
+def cloud_puff(x, y, s):
+    pts = [(-70, 30), (-80, 0), (-50, -30), (-10, -44), (30, -34), (60, -14), (80, 10), (64, 34), (0, 38)]
+    return S(P([(x + px * s, y + py * s) for px, py in pts]), "#ffffff", shade="#d8e4f2", k=(0.92, 0.84), light=(0.3, 0.1))
+
+
+@prop("snowman", 340, 460, 1.5)
+def snowman():
+    snow, shade = "#ffffff", "#d6e2f2"
+    o = [S(E(0, -90, 110, 86), snow, shade=shade)]
+    o.append(S(E(0, -240, 80, 72), snow, shade=shade))
+    o.append(S(E(0, -360, 58, 54), snow, shade=shade))
+    o.append(S(RR(-70, -304, 140, 30, 15), "#ef5b5b") + S(RR(30, -300, 30, 80, 12), "#ef5b5b"))
+    o.append(S(RR(-48, -446, 96, 60, 10), "#3d3a4f", shade=None) + S(RR(-66, -398, 132, 16, 8), "#3d3a4f", shade=None))
+    o.append(eye(-20, -370, 7) + eye(20, -370, 7))
+    o.append(S(P([(0, -356), (44, -346, 1), (0, -338)]), "#ff9a3c", sw=4))
+    for x in (-22, -8, 8, 22):
+        o.append(dot(x, -326 + abs(x) * 0.2, 3.5))
+    for y in (-250, -210, -120):
+        o.append(dot(0, y, 8))
+    o.append(L([(-76, -250), (-130, -300), (-150, -296)], "#8a5a3c", 8) + L([(76, -250), (130, -290), (146, -310)], "#8a5a3c", 8))
+    return "".join(o)
+
+
+@prop("ice_cream", 80, 170, 0.25, "a cone")
+def ice_cream():
+    o = [S(P([(-28, -96, 1), (0, -6, 1), (28, -96, 1)], True), "#f2b66a", sw=5)]
+    o.append(L([(-18, -84), (8, -40)], darker("#f2b66a", 0.15), 3) + L([(16, -86), (-6, -44)], darker("#f2b66a", 0.15), 3))
+    o.append(S(P([(-34, -96), (-30, -116), (-10, -130), (12, -128), (32, -114), (34, -96), (18, -102), (0, -94), (-18, -102)]), "#ff9ab8", sw=5))
+    o.append(S(P([(-22, -124), (-14, -148), (4, -160), (22, -146), (24, -124), (0, -130)]), "#fff3e0", shade="#f0dcc0", sw=5))
+    o.append(S(E(6, -158, 9), "#ef4b4b", sw=4))
+    return "".join(o)
+
+
+@prop("gift", 200, 220, 0.6, "a wrapped present")
+def gift():
+    o = [S(RR(-86, -130, 172, 124, 12), "#a27be8")]
+    o.append(S(RR(-96, -160, 192, 40, 12), "#b796f0"))
+    o.append(S(RR(-16, -130, 32, 124, 4), "#ffd23f", sw=4) + S(RR(-16, -160, 32, 40, 4), "#ffd23f", sw=4))
+    o.append(S(P([(0, -160), (-50, -204), (-70, -180), (-40, -160)]), "#ffd23f", sw=4))
+    o.append(S(P([(0, -160), (50, -204), (70, -180), (40, -160)]), "#ffd23f", sw=4))
+    o.append(S(E(0, -162, 14, 12), "#ffc43f", sw=4))
+    return "".join(o)
+
+
+@prop("moon", 300, 320, 1.0, "sky prop")
+def moon():
+    d = "M40 -300A150 150 0 1 0 130 -60A120 120 0 1 1 40 -300Z"
+    g = D(d, (-150, -310, 140, -10))
+    o = [S(g, "#fff0a0", shade="#f5d96a", k=(0.92, 0.92))]
+    o.append(eye(-40, -170, 8) + L([(-62, -124), (-44, -112), (-26, -118)], OUT, 5))
+    o.append(fill(E(-70, -140, 12, 7), "#ffb89a", opacity=0.7))
+    o.append(fill(E(-60, -230, 14), "#f5d96a") + fill(E(-20, -80, 10), "#f5d96a"))
+    return "".join(o)
+
+
+@prop("butterfly", 180, 150, 0.2, "flying")
+def butterfly():
+    o = []
+    for sx in (1, -1):
+        o.append(S(P([(sx * 6, -80), (sx * 40, -136), (sx * 84, -130), (sx * 80, -86), (sx * 30, -74)]), "#ff86b4"))
+        o.append(S(P([(sx * 6, -70), (sx * 50, -64), (sx * 66, -30), (sx * 40, -12), (sx * 12, -40)]), "#ffb0d0"))
+        o.append(fill(E(sx * 50, -110, 12), "#ffd23f") + fill(E(sx * 36, -40, 8), "#ffffff", opacity=0.8))
+        o.append(L([(sx * 3, -100), (sx * 14, -130), (sx * 24, -140)], OUT, 3.5) + dot(sx * 25, -141, 4))
+    o.append(S(RR(-9, -104, 18, 80, 9), "#5d4a7a"))
+    return "".join(o)
+
+
+@prop("frog", 220, 150, 0.3, "sitting")
+def frog():
+    g = "#6cc25e"
+    o = []
+    o.append(S(E(-58, -14, 34, 14), g) + S(E(58, -14, 34, 14), g))
+    o.append(S(P(mirror([(0, -110), (52, -100), (74, -60), (66, -20), (0, -8)])), g))
+    o.append(fill(E(0, -44, 40, 28), "#c9ec9a"))
+    for sx in (1, -1):
+        o.append(S(E(sx * 38, -112, 26), g))
+        o.append(S(E(sx * 38, -114, 16), "#ffffff", shade=None, sw=4) + eye(sx * 40, -114, 8))
+    o.append(L([(-34, -74), (0, -62), (34, -74)], OUT, 5))
+    o.append(fill(E(-50, -70, 9, 5), "#ff9a8a", opacity=0.7) + fill(E(50, -70, 9, 5), "#ff9a8a", opacity=0.7))
+    return "".join(o)
 
 
 def build():
