@@ -20,7 +20,8 @@ if [ ! -f "$rules" ]; then
 fi
 # A fresh key each run, so nothing comes to depend on one built-in value.
 key="AIza$(head -c 64 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 35)"
-args=(--port 0 --data "$dir/data" --rules "$rules" --settings "$root/server/settings.json" --api-key "$key")
+args=(--port 0 --data "$dir/data" --rules "$rules" --settings "$root/server/settings.json" --api-key "$key"
+      --log-requests)
 if [ -f "$seed" ]; then args+=(--seed "$seed"); fi
 setsid "$server" "${args[@]}" </dev/null >"$dir/server.out" 2>"$dir/server.err" &
 pid=$!

@@ -30,12 +30,13 @@ struct Options {
   std::string settings = std::string(HISTORIAS_SOURCE_ROOT) + "/server/settings.json";
   std::string apiKey;
   int threads = 0;
+  bool logRequests = false;
 };
 
 int Usage(const char* why) {
   std::fprintf(stderr,
                "%s\nusage: historias-server --port P --data DIR [--host H] [--rules FILE] [--seed FILE]\n"
-               "                        [--api-key KEY] [--settings FILE] [--threads N]\n",
+               "                        [--api-key KEY] [--settings FILE] [--threads N] [--log-requests]\n",
                why);
   return 2;
 }
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
     else if (a == "--settings") o.settings = next();
     else if (a == "--api-key") o.apiKey = next();
     else if (a == "--threads") o.threads = std::atoi(next().c_str());
+    else if (a == "--log-requests") o.logRequests = true;
     else return Usage(("unknown argument " + a).c_str());
   }
   if (o.port < 0 || o.port > 65535 || o.data.empty()) return Usage("--port and --data are required");
@@ -179,6 +181,13 @@ int main(int argc, char** argv) {
     }
     server::SendError(res, 500, "Internal error");
   });
+
+  if (o.logRequests) {
+    // Method, path and status only: the query string carries auth= tokens and API keys.
+    http.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+      std::fprintf(stderr, "%s %s %d\n", req.method.c_str(), req.path.c_str(), res.status);
+    });
+  }
 
   const std::string account = "/www.googleapis.com/identitytoolkit/v3/relyingparty/";
   auto signUp = [&](const httplib::Request& req, httplib::Response& res) {
