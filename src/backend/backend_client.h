@@ -12,6 +12,8 @@
 #include "backend/backend_config.h"
 #include "backend/database_layout.h"
 #include "engine/component.h"
+#include "film/scene_data.h"
+#include "film/scenes_data.h"
 #include "platform/http_client.h"
 #include "platform/json.h"
 
@@ -78,6 +80,47 @@ class FirebaseAuthManager : public engine::Component {
 
   int verifyTokenCount = 0;
   const int verifyTokenMaxCount = 5;
+
+  // --- films ---
+  using FilmRecords = std::vector<std::pair<std::string, ScenesData::ServerFilmData>>;
+  enum class ShowType { BEST = 0, LAST = 1 };
+
+  void SaveFilmToServer(const std::vector<SceneData>& sd,
+                        std::function<void(bool, const std::string& filmId)> callback);
+  void UpdateFilmToServer(const std::string& filmId, const std::vector<SceneData>& sd,
+                          std::function<void(bool, const std::string& filmId)> callback);
+  void DeleteFilm(const ScenesData::FilmData& fd, std::function<void(const std::string& id)> callback);
+  // Null keyframes on failure.
+  void LoadFilmFromServer(const ScenesData::FilmData& fd,
+                          std::function<void(bool, const std::vector<SceneData>*)> callback);
+  // Keeps the likes the film already has on the service; a new film starts at 0.
+  void SaveFilmDataToServer(const std::string& themeId, const std::string& filmId,
+                            const ScenesData::ServerFilmData& fd);
+  void DeleteFilmDataFromTheme(const std::string& themeId, const std::string& filmId);
+  // `onFailure` runs instead of the callback when the list could not be read.
+  void LoadUserFilmDataFromServer(const std::string& themeId,
+                                  std::function<void(const FilmRecords&, const std::string&)> callback,
+                                  std::function<void()> onFailure = nullptr);
+  // One page of a challenge: `lastLikes` is the likes of the last film already listed (needed
+  // from page 1 on). The map is null when the query matched nothing, empty after a failure.
+  void LoadThemeFilmDataFromServer(
+      const std::string& themeId, ShowType showType,
+      std::function<void(const FilmRecords*, const std::string&, ShowType, int)> callback, int pageId,
+      std::optional<int> lastLikes, std::function<void()> onFailure = nullptr);
+  // Looks for the film under each challenge in turn, from `themeIdIndex` on; calls back once,
+  // with the challenge that holds it, or never.
+  void LoadMirelLikedFilmDataFromServer(
+      const std::vector<std::string>& themeIds, size_t themeIdIndex, const std::string& id,
+      std::function<void(const std::string& id, const ScenesData::ServerFilmData&, const std::string& themeId)>
+          callback);
+  // The raw answer: the Base64 text with its quotes.
+  void GetWinnerThumb(const std::string& themeId, const std::string& filmId,
+                      std::function<void(const std::string& filmId, const std::string& text)> callback);
+
+  static platform::Json KeyframesToJson(const std::vector<SceneData>& sd);
+  static std::optional<std::vector<SceneData>> KeyframesFromJson(const platform::Json& json);
+  static ScenesData::ServerFilmData FilmRecordFromJson(const platform::Json& json);
+  static std::optional<FilmRecords> FilmRecordsFromJson(const platform::Json& json);
 
   // --- challenges ---
   void LoadThemesFromServer(std::function<void(const std::vector<ThemeRecord>*, bool)> callback);
