@@ -106,6 +106,22 @@ def grass_tufts(rng, n, y0, y1, color):
     return "".join(o)
 
 
+def ribbon(center, w0, w1):
+    """A leaf or weed: a band along the centre points, w0 wide at the start narrowing to w1."""
+    left, right = [], []
+    n = len(center)
+    for i, (x, y) in enumerate(center):
+        a = center[max(i - 1, 0)]
+        b = center[min(i + 1, n - 1)]
+        dx, dy = b[0] - a[0], b[1] - a[1]
+        ln = math.hypot(dx, dy) or 1.0
+        nx, ny = -dy / ln, dx / ln
+        w = (w0 + (w1 - w0) * i / (n - 1)) / 2
+        left.append((x + nx * w, y + ny * w))
+        right.append((x - nx * w, y - ny * w))
+    return left + [center[-1]] + list(reversed(right))
+
+
 def bg_doc(content):
     return doc((0, 0, W, H), content)
 
@@ -251,11 +267,17 @@ def space():
         o.append(dot(x, y, rng.choice([2, 3, 3, 4]), "#ffffff", opacity=rng.choice([0.5, 0.7, 0.9])))
     for x, y in [(300, 140), (1320, 90), (860, 300), (1700, 420)]:
         o.append(fill(P(star_pts(x, y, 20, 8, 4, 0.0), True, 0.3), "#fff3a8"))
-    o.append(S(E(1520, 250, 130), "#ff9a6a", out=edge("#ff9a6a"), sw=BSW))
-    o.append(L([(1380, 230), (1480, 200)], darker("#ff9a6a", 0.1), 16) + L([(1450, 300), (1600, 270)], darker("#ff9a6a", 0.1), 16))
-    ring = D("M1310 290C1330 320 1710 250 1730 210C1740 190 1690 190 1650 196L1660 210C1690 206 1705 208 1700 216"
-             "C1680 248 1360 304 1338 282Z", (1310, 190, 1740, 320))
-    o.append(S(ring, "#ffd58a", shade=None, out=edge("#ffd58a"), sw=4))
+    px, py, pr = 1520, 250, 120
+    ring_back = D(f"M{px - 230} {py}A230 56 0 0 1 {px + 230} {py}", (0, 0, 1, 1))
+    ring_front = D(f"M{px - 230} {py}A230 56 0 0 0 {px + 230} {py}", (0, 0, 1, 1))
+    rot = f"rotate(-14 {px} {py})"
+    o.append(G(tube(ring_back, "#ffd58a", 26, out=edge("#ffd58a", 0.3), sw=BSW), rot))
+    o.append(B(E(px, py, pr), "#ff9a6a", k=(0.9, 0.9)))
+    for dy, c in ((-50, "#ffb48a"), (10, "#f0845a"), (62, "#ffb48a")):
+        hw = math.sqrt(pr * pr - dy * dy) - 14
+        o.append(L([(px - hw, py + dy), (px, py + dy + 10), (px + hw, py + dy)], c, 16))
+    o.append(G(tube(ring_front, "#ffd58a", 26, out=edge("#ffd58a", 0.3), sw=BSW), rot))
+    o.append(fill(E(1480, 200, 26, 14), "#ffffff", opacity=0.35))
     o.append(S(E(380, 430, 60), "#8ed1ff", out=edge("#8ed1ff"), sw=BSW) + fill(E(360, 410, 24, 14), "#7fd08a"))
     o.append(S(P([(-30, H + 30, 1), (-30, 780), (400, 740), (900, 770), (1400, 730), (1950, 770), (1950, H + 30, 1)]),
                "#b7aee0", shade="#9a90cc", out=edge("#9a90cc", 0.25), k=(1.0, 0.96), light=(0.3, 0.0)))
@@ -395,27 +417,34 @@ def castle_hall():
 @background("underwater")
 def underwater():
     rng = random.Random(9)
-    o = [vgrad("#5fd0f0", "#1f6fb8", 0, H)]
+    o = [vgrad("#6ad6f2", "#2a78c0", 0, H)]
     for x in (300, 820, 1400):
         o.append(fill(C([(x, 0), (x + 140, 0), (x + 360, FLOOR + 100), (x + 120, FLOOR + 100)]), "#ffffff", opacity=0.12))
-    for i in range(5):
-        x = 200 + i * 380
-        o.append(L([(x, 60), (x + 40, 50), (x + 80, 60)], "#c8f2ff", 6, opacity=0.5))
+    # a far reef, pale with depth
+    o.append(S(P([(-30, 820, 1), (-30, 640), (160, 600), (300, 650), (520, 610), (700, 660), (1200, 650), (1380, 590), (1560, 640),
+                  (1760, 600), (1950, 630), (1950, 820, 1)]), "#4f9ccc", shade=None, out=edge("#4f9ccc", 0.2), sw=BSW))
+    for x, y, s_ in [(640, 300, 1.0), (700, 340, 0.7), (1180, 220, 0.8)]:
+        o.append(fill(P([(x, y), (x + 40 * s_, y - 18 * s_), (x + 70 * s_, y), (x + 40 * s_, y + 18 * s_)]), "#8fd8f0", opacity=0.6)
+                 + fill(C([(x + 66 * s_, y), (x + 90 * s_, y - 16 * s_), (x + 90 * s_, y + 16 * s_)]), "#8fd8f0", opacity=0.6))
     o.append(S(P([(-30, H + 30, 1), (-30, 770), (500, 740), (900, 760), (1400, 730), (1950, 760), (1950, H + 30, 1)]),
                "#f6dca2", shade="#e8c686", out=edge("#e8c686", 0.22), k=(1.0, 0.96), light=(0.3, 0.0)))
-    for x0, h, c in [(120, 420, "#4fb870"), (200, 320, "#3fa862"), (1740, 460, "#4fb870"), (1820, 340, "#3fa862"), (560, 220, "#4fb870")]:
-        pts = []
-        for i in range(7):
-            y = 780 - h * i / 6
-            pts.append((x0 + (20 if i % 2 else -20), y))
-        o.append(L(pts, edge(c, 0.3), 38) + L(pts, c, 28))
+    for x0, h, c, ph in [(110, 440, "#4fb870", 0.0), (190, 330, "#3fa862", 1.3), (1750, 470, "#4fb870", 0.6), (1830, 350, "#3fa862", 2.0),
+                         (560, 230, "#4fb870", 0.9)]:
+        pts = [(x0 + 22 * math.sin(ph + i * 1.1), 790 - h * i / 7) for i in range(8)]
+        o.append(B(P(ribbon(pts, 46, 10), True, 0.8), c, k=(0.9, 0.98)))
+        o.append(L(pts[:-1], edge(c, 0.1), 4, opacity=0.6))
     # coral
     for cx, c in ((400, "#ff8a8a"), (1500, "#ff9ad0")):
-        o.append(L([(cx, 800), (cx, 680), (cx - 50, 620)], edge(c), 34) + L([(cx, 700), (cx + 60, 640), (cx + 60, 590)], edge(c), 34))
-        o.append(L([(cx, 800), (cx, 680), (cx - 50, 620)], c, 24) + L([(cx, 700), (cx + 60, 640), (cx + 60, 590)], c, 24))
+        branches = ([(cx, 800), (cx, 690), (cx - 50, 630), (cx - 58, 590)], [(cx, 720), (cx + 56, 660), (cx + 62, 600)],
+                    [(cx - 30, 660), (cx - 90, 640), (cx - 110, 600)], [(cx + 40, 680), (cx + 100, 690), (cx + 120, 650)])
+        # all outlines first, then all bodies, so the branches join without seams
+        o.append("".join(L(br, edge(c), 24 + BSW * 2) for br in branches))
+        o.append("".join(L(br, c, 24) for br in branches))
     o.append(B(P([(1200, 800), (1230, 740), (1300, 720), (1360, 760), (1380, 800)]), "#9a8fbf"))
+    o.append(B(P([(250, 800), (270, 770), (320, 764), (340, 800)]), "#a79fd6"))
     for x, y in [(860, 960), (1340, 1000), (300, 1000)]:
         o.append(B(P(star_pts(x, y, 32, 14, 5), True, 0.4), "#ffa05a", sw=4))
+    o.append(B(P([(1040, 900), (1070, 870), (1100, 900), (1070, 908)]), "#ffd0e0", sw=4))
     for _ in range(24):
         x, y, r = rng.uniform(60, W - 60), rng.uniform(80, 700), rng.choice([8, 10, 14, 18])
         o.append(stroke(E(x, y, r), "#e6fbff", 3, opacity=0.7) + dot(x - r * 0.35, y - r * 0.35, r * 0.25, "#ffffff", opacity=0.8))
