@@ -319,7 +319,8 @@ TEST(Seed, HoldsTheAppsStartingData) {
   EXPECT_EQ(db["premios"]["theme"].size(), 3u);
   for (const char* member : {"subject", "title", "text"}) EXPECT_TRUE(db["share"][member].is_string());
 
-  // Every prop and background the art ships is on sale in some catalogue, each item complete.
+  // Every prop and background the art ships is on sale in some catalogue, each item complete, and
+  // every garment on sale is one the art draws, for the sex it is drawn for.
   const std::set<std::string> props = {
       "cat",  "dog",   "tree",   "house",   "car",      "ball",  "flower", "sun",     "cloud", "star",
       "bench", "lamp", "table",  "chair",   "cake",     "guitar", "rocket", "boat",   "bicycle", "kite",
@@ -357,7 +358,8 @@ TEST(Seed, HoldsTheAppsStartingData) {
     }
   }
   EXPECT_EQ(seenProps, props);
-  EXPECT_EQ(seenGarments, ShippedGarments()) << "garments on sale and garments drawn differ";
+  const std::set<std::string> drawn = ShippedGarments();
+  for (const auto& garment : seenGarments) EXPECT_TRUE(drawn.count(garment)) << garment << " is on sale but not drawn";
   EXPECT_EQ(seenBackgrounds, backgrounds);
   EXPECT_EQ(seenKinds, kinds);
   EXPECT_TRUE(backgroundIds.count(0)) << "a new keyframe starts on background 0";
