@@ -72,9 +72,22 @@ def cloud(cx, cy, s=1.0, color="#ffffff"):
     return B(P(pts), color, shade=mix(color, "#b8c8e8", 0.35), k=(0.96, 0.86), light=(0.3, 0.1))
 
 
+def clump(cx, cy, r, color):
+    """A round leafy crown: a ring of rounds about a middle one, outlined as one shape."""
+    rounds = [(cx, cy, r * 0.62)]
+    for i in range(7):
+        a = -math.pi / 2 + i * 2 * math.pi / 7 + 0.3
+        rr = r * (0.42 + 0.06 * (WOB[i % len(WOB)] - 1))
+        rounds.append((cx + (r - rr) * math.cos(a), cy + (r - rr) * 0.92 * math.sin(a), rr))
+    o = "".join(stroke(E(x, y, q), edge(color), BSW * 2) for x, y, q in rounds)
+    o += "".join(fill(E(x, y, q), darker(color)) for x, y, q in rounds)
+    o += "".join(fill(E(x - q * 0.12, y - q * 0.12, q * 0.84), color) for x, y, q in rounds[1:])
+    o += fill(E(cx - r * 0.12, cy - r * 0.12, r * 0.6), color)
+    return o
+
+
 def lolly_tree(x, y, r, green="#6cbf5e", trunk="#a0714e"):
-    return (B(RR(x - r * 0.12, y - r * 1.3, r * 0.24, r * 1.3, r * 0.06), trunk)
-            + B(P(bumpy_pts(x, y - r * 1.55, r, r * 0.95, 7, 0.12)), green, k=(0.9, 0.9)))
+    return (B(RR(x - r * 0.12, y - r * 1.3, r * 0.24, r * 1.3, r * 0.06), trunk) + clump(x, y - r * 1.55, r, green))
 
 
 WOB = [1.0, 1.3, 0.8, 1.2, 0.9, 1.35, 0.75, 1.1]
@@ -90,9 +103,22 @@ def bumpy_pts(cx, cy, rx, ry, n, amp, phase=0.3):
 
 
 def bush(x, y, w, h, color="#5fb35a"):
-    pts = bumpy_pts(x, y - h / 2, w / 2, h / 2, 5, 0.14, math.pi)
-    pts = [(px, min(py, y)) for px, py in pts]
-    return B(P(pts), color, k=(0.94, 0.88))
+    """A leafy clump: overlapping rounds with one outline around them all (outlines first, then
+    the shade, then the lit part of each round, so the rounds read as tufts of leaves)."""
+    rounds = []
+    n = 5
+    for i in range(n):
+        t = i / (n - 1)
+        r = h * (0.42 + 0.16 * math.sin(t * math.pi)) * (1.0 + 0.1 * WOB[i % len(WOB)] - 0.1)
+        cx = x - w / 2 + r * 0.8 + (w - r * 1.6) * t
+        cy = y - r * 0.85 - h * 0.18 * math.sin(t * math.pi)
+        rounds.append((cx, cy, r))
+    o = "".join(stroke(E(cx, cy, r), edge(color), BSW * 2) for cx, cy, r in rounds)
+    o += fill(RR(x - w / 2 + h * 0.2, y - h * 0.5, w - h * 0.4, h * 0.5, 10), darker(color))
+    o += "".join(fill(E(cx, cy, r), darker(color)) for cx, cy, r in rounds)
+    o += "".join(fill(E(cx - r * 0.1, cy - r * 0.1, r * 0.86), color) for cx, cy, r in rounds)
+    o += seg(x - w / 2 + h * 0.2, y, x + w / 2 - h * 0.2, y, edge(color), BSW)
+    return o
 
 
 def grass_tufts(rng, n, y0, y1, color):

@@ -173,9 +173,18 @@ def tree():
     green, trunk = "#76c267", "#9a6a48"
     o = []
     o.append(S(P([(-70, -3, 1), (-50, -60), (-46, -200), (-52, -330), (-130, -430), (-100, -450), (-24, -380), (-10, -470), (20, -470),
-                  (34, -390), (110, -450), (136, -430), (52, -330), (50, -200), (56, -60), (80, -3, 1)]), trunk))
-    canopy = P(bumpy(0, -650, 272, 272, 9, 0.12, 0.2))
-    o.append(S(canopy, green, light=(0.28, 0.2), k=(0.9, 0.9)))
+                  (34, -390), (110, -450), (136, -430), (52, -330), (50, -200), (56, -60), (80, -3, 1)]), trunk, k=(0.86, 0.99)))
+    # the crown: rounds of leaves about a middle one, one outline around them all
+    cx, cy, r = 0, -640, 290
+    rounds = [(cx, cy, r * 0.6)]
+    for i in range(9):
+        ang = -math.pi / 2 + i * 2 * math.pi / 9 + 0.2
+        rr = r * (0.36 + 0.05 * (WOBBLE[i % len(WOBBLE)] - 1))
+        rounds.append((cx + (r - rr) * math.cos(ang), cy + (r - rr) * 0.95 * math.sin(ang), rr))
+    o.append("".join(stroke(E(x, y, q), OUT, SW * 2) for x, y, q in rounds))
+    o.append("".join(fill(E(x, y, q), darker(green)) for x, y, q in rounds))
+    o.append("".join(fill(E(x - q * 0.13, y - q * 0.13, q * 0.84), green) for x, y, q in rounds[1:]))
+    o.append(fill(E(cx - r * 0.1, cy - r * 0.1, r * 0.6), green))
     lite = lighter(green, 0.35)
     for x, y, r in [(-120, -760, 42), (90, -820, 34), (-40, -600, 30), (150, -640, 40), (-170, -560, 28)]:
         o.append(L([(x - r, y), (x, y - r * 0.7), (x + r, y)], lite, 10))
