@@ -1,6 +1,7 @@
 #include "editor/screenshot.h"
 
 #include "engine/camera.h"
+#include "engine/node.h"
 #include "engine/scene_renderer.h"
 #include "platform/log.h"
 
