@@ -39,15 +39,15 @@ def rgb2hex(c):
 
 
 def darker(h, amount=0.18):
-    """The shade of a colour: darker, a little more saturated, nudged towards violet, so the
-    shadows of the whole set stay warm and soft instead of turning grey."""
+    """The shade of a colour: darker and nudged towards violet, so the shadows of the whole set
+    stay warm and soft instead of turning grey or loud."""
     r, g, b = hex2rgb(h)
     hh, ll, ss = colorsys.rgb_to_hls(r, g, b)
     target = 0.75  # violet
     d = ((target - hh + 0.5) % 1.0) - 0.5
-    hh = (hh + d * 0.08) % 1.0
-    ll = max(0.0, ll * (1 - amount) - 0.02)
-    ss = min(1.0, ss * 1.05 + 0.02) if ss > 0.05 else ss
+    hh = (hh + d * 0.06) % 1.0
+    ll = max(0.0, ll * (1 - amount * 0.9))
+    ss = ss * 0.92 if ss > 0.05 else ss
     return rgb2hex(colorsys.hls_to_rgb(hh, ll, ss))
 
 

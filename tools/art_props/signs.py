@@ -233,7 +233,7 @@ def backdrop(w, h):
 
 def sparkle(r):
     pts = star_pts(r, r, r, r * 0.34, 4, -math.pi / 2)
-    return S(P(pts, True, 0.25), GOLD, out=OUT, sw=FSW * 0.7, k=(0.85, 0.85))
+    return S(P(pts, True, 0.25), GOLD, out=OUT, sw=FSW * 0.55, k=(0.85, 0.85))
 
 
 def write_fin_pieces():
