@@ -98,7 +98,10 @@ bool LoadSeed(const std::string& file, const std::string& dataDir, const Json& s
     }
     wroteGenerated = false;
     bool created = false;
-    if (!identity.EnsureAccount(uid, email, password, &created, error)) return false;
+    std::string why;
+    // An account that cannot be made (say, its uid now has another e-mail) is left as it is.
+    if (!identity.EnsureAccount(uid, email, password, &created, &why))
+      std::fprintf(stderr, "seed: skipping account %s: %s\n", email.c_str(), why.c_str());
     if (created) std::fprintf(stderr, "seed: created account %s\n", email.c_str());
   }
   return true;

@@ -471,8 +471,9 @@ bool Store::Persist(const std::vector<Update>& updates, std::string* error) {
   bool ok = removeOne.get() && removeUnder.get() && insert.get();
   for (const auto& update : updates) {
     if (!ok) break;
-    // A leaf standing where the new value needs an object goes away.
-    for (size_t i = 1; i < update.path.size() && ok; ++i)
+    // A leaf standing where the new value needs an object goes away; a delete below a leaf
+    // deletes nothing.
+    for (size_t i = 1; i < update.path.size() && ok && !update.value.is_null(); ++i)
       ok = removeOne.Bind(1, RowPath(update.path, i)).Run();
     std::string row = RowPath(update.path, update.path.size());
     ok = ok && removeOne.Bind(1, row).Run() && removeUnder.Bind(1, row + "/").Bind(2, row + "0").Run();

@@ -82,10 +82,13 @@ TEST_F(DurabilityTest, RestartKeepsDataAndIndexes) {
   ASSERT_EQ(Do("PUT", "/open/r/k.json", R"({"a":{"x":1},"a-b":1,"a0":2,"a b":3,"x'); DROP TABLE nodes;--":4})").status,
             200);
   ASSERT_EQ(Do("DELETE", "/open/r/k/a.json").status, 200);
+  ASSERT_EQ(Do("PUT", "/open/r/leaf.json", "\"x\"").status, 200);
+  ASSERT_EQ(Do("DELETE", "/open/r/leaf/below.json").status, 200);  // nothing below a leaf
   EXPECT_EQ(server_.Stop(), 0);  // SIGTERM stops it cleanly
   ASSERT_TRUE(server_.Start(dir_));
   EXPECT_EQ(Do("GET", "/open/r/k.json").json(),
             Json::parse(R"({"a b":3,"a-b":1,"a0":2,"x'); DROP TABLE nodes;--":4})"));
+  EXPECT_EQ(Do("GET", "/open/r/leaf.json").body, "\"x\"");
   Reply r = Do("GET", "/open/r/items.json?orderBy=%22likes%22&limitToLast=2");
   ASSERT_EQ(r.status, 200) << r.body;
   EXPECT_EQ(r.body, R"({"a":{"likes":3},"b":{"likes":9}})");
