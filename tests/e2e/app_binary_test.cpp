@@ -1,5 +1,6 @@
 // The real app binary, headless: frames and screenshots, scripts, and bad command lines.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <cstdlib>

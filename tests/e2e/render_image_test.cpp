@@ -3,6 +3,8 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "engine/image.h"
@@ -44,7 +46,7 @@ TEST(RenderImage, PngRoundTripKeepsEveryPixel) {
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 5; ++x) EXPECT_EQ(back->GetPixel(x, y), src.GetPixel(x, y)) << x << "," << y;
 
-  const auto file = std::filesystem::temp_directory_path() / "historias_render_roundtrip.png";
+  const auto file = std::filesystem::temp_directory_path() / ("historias_render_roundtrip_" + std::to_string(::getpid()) + ".png");
   ASSERT_TRUE(src.SavePng(file.string(), &error)) << error;
   auto fromFile = Image::DecodeFile(file.string(), &error);
   ASSERT_TRUE(fromFile) << error;
@@ -56,7 +58,7 @@ TEST(RenderImage, JpegDecodes) {
   Image src(16, 16, {200, 30, 30, 255});
   SDL_Surface* s = src.ToSurface();
   ASSERT_NE(s, nullptr);
-  const auto file = std::filesystem::temp_directory_path() / "historias_render_test.jpg";
+  const auto file = std::filesystem::temp_directory_path() / ("historias_render_" + std::to_string(::getpid()) + ".jpg");
   ASSERT_EQ(IMG_SaveJPG(s, file.string().c_str(), 95), 0) << IMG_GetError();
   SDL_FreeSurface(s);
   auto img = Image::DecodeFile(file.string());

@@ -1,5 +1,6 @@
 // Resources by path: extension lookup, SVG rasterized per size and cached, missing and hostile paths.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
