@@ -479,6 +479,107 @@ def tab_skin():
                 (86, 20), (84, 58), (94, 32), (104, 36), (96, 84), (84, 116)], True, 0.8), k=(0.9, 0.92))
 
 
+# ---------------------------------------------------------------- account, lists and messages
+
+@icon("email")
+def email():
+    o = I(RR(10, 26, 108, 76, 14), k=(0.94, 0.9))
+    o += L([(16, 34), (64, 72), (112, 34)], OUT, ISW) + L([(18, 96), (50, 64)], "#a9a9bc", 5) + L([(110, 96), (78, 64)], "#a9a9bc", 5)
+    return o
+
+
+@icon("password")
+def password():
+    o = tube([(62, 66), (114, 66)], IW, 14, sw=ISW)
+    o += I(RR(90, 70, 12, 22, 4)) + I(RR(104, 70, 12, 16, 4))
+    o += I(E(40, 66, 30)) + fill(E(32, 66, 10), OUT)
+    return o
+
+
+@icon("info")
+def info():
+    return I(E(64, 64, 52)) + dot(64, 38, 9, OUT) + fill(RR(56, 54, 16, 46, 8), OUT)
+
+
+@icon("question")
+def question():
+    o = I(E(64, 64, 52))
+    o += L([(44, 48), (50, 34), (66, 28), (82, 36), (84, 52), (70, 62), (64, 72), (64, 78)], OUT, 13)
+    o += dot(64, 96, 8, OUT)
+    return o
+
+
+@icon("warning")
+def warning():
+    return I(rtri(64, 72, 60, -math.pi / 2)) + fill(RR(57, 48, 14, 36, 7), OUT) + dot(64, 98, 8, OUT)
+
+
+@icon("refresh")
+def refresh():
+    cx, cy, r = 64, 66, 38
+    end = math.radians(-60)
+    ex, ey = cx + r * math.cos(end), cy + r * math.sin(end)
+    d = f"M{fmt(cx + r)} {fmt(cy)}A{r} {r} 0 1 1 {fmt(ex)} {fmt(ey)}"
+    o = tube(D(d, (0, 0, 1, 1)), IW, 16, sw=ISW)
+    tx, ty = -math.sin(end), math.cos(end)      # clockwise travel at the end of the arc
+    nx, ny = math.cos(end), math.sin(end)
+    o += I(C([(ex + nx * 22, ey + ny * 22), (ex + tx * 26, ey + ty * 26), (ex - nx * 22, ey - ny * 22)]))
+    return o
+
+
+@icon("clock")
+def clock():
+    o = I(E(64, 64, 52)) + L([(64, 30), (64, 64), (88, 78)], OUT, 10)
+    for i in range(12):
+        a = i * math.pi / 6
+        o += dot(64 + 40 * math.cos(a), 64 + 40 * math.sin(a), 3.5 if i % 3 else 5, OUT)
+    return o
+
+
+@icon("gallery")
+def gallery():
+    o = I(RR(30, 10, 88, 76, 12), k=(0.94, 0.92))
+    o += I(RR(10, 36, 88, 80, 12), k=(0.94, 0.92))
+    o += fill(P([(20, 106, 1), (44, 70), (60, 88), (74, 74), (88, 106, 1)]), "#a9a9bc") + stroke(P([(20, 106, 1), (44, 70), (60, 88), (74, 74), (88, 106, 1)]), OUT, 5)
+    o += I(E(76, 54, 9))
+    return o
+
+
+@icon("device")
+def device():
+    o = I(RR(32, 8, 64, 112, 16), k=(0.9, 0.94))
+    o += fill(RR(42, 22, 44, 76, 6), "#c9c9d6") + stroke(RR(42, 22, 44, 76, 6), OUT, 4) + dot(64, 108, 5, OUT)
+    return o
+
+
+@icon("cloud")
+def cloud():
+    pts = [(22, 92), (10, 76), (18, 56), (38, 50), (46, 30), (68, 22), (88, 32), (96, 48), (112, 52), (120, 72), (110, 92)]
+    o = I(P(pts, True, 0.9), k=(0.94, 0.88))
+    o += I(arrow(-90, 64, 70, 44, 14, 30))
+    return o
+
+
+@icon("upload")
+def upload():
+    return I(arrow(-90, 64, 52, 76, 26, 58)) + I(RR(18, 96, 92, 18, 9))
+
+
+@icon("admin")
+def admin():
+    o = I(P([(64, 10, 1), (110, 26), (104, 72), (64, 118, 1), (24, 72), (18, 26)], True, 0.6), k=(0.9, 0.92))
+    o += fill(P(star_pts(64, 60, 26, 11, 5), True, 0.3), OUT)
+    return o
+
+
+@icon("best")
+def best():
+    """The most liked first: a heart on a podium."""
+    o = I(RR(14, 80, 34, 36, 6)) + I(RR(47, 62, 34, 54, 6)) + I(RR(80, 90, 34, 26, 6))
+    o += S(P(heart_pts(64, 34, 0.55), True, 1.0), "#ffffff", shade=IS, sw=5)
+    return o
+
+
 # ---------------------------------------------------------------- coloured things
 
 def coin_at(cx, cy, r):
@@ -548,7 +649,10 @@ def build():
             "customizer's tab bar; `tab_*` are the customizer tabs (hair, dress, shoes, eyes, pants, hat,\n"
             "accessories, glasses, skin) and `color` opens the colour picker; `mirel_like` marks the official\n"
             "account's favourites; `coin` is the mirelote; `ad` offers coins for watching an ad; `film` is\n"
-            "the film panel (moments), `stories` the story lists, `challenges` the challenges.\n\n"
+            "the film panel (moments), `stories` the story lists, `challenges` the challenges; `best` and\n"
+            "`clock` order story lists by likes and by date; `email`, `password` mark the account fields;\n"
+            "`gallery`, `device`, `cloud`, `upload` are where a film or photo goes; `admin` is the challenge\n"
+            "administration.\n\n"
             "`actions/<name>` (one per avatar action: idle, chomp, cry, ... wow_head) and\n"
             "`expressions/<name>` (neutral, happy, sad, angry, surprised, scared, laugh, cry, love, sleepy,\n"
             "wink, thinking) are the pictures of the action palette, in their own colours (generator:\n"
