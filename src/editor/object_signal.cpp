@@ -23,5 +23,6 @@ void ObjectSignal::SetField(const std::string& text) {
   style.size = fontSize;
   style.wrapWidth = wrapWidth;
   style.align = engine::TextAlign::Center;
+  style.bold = true;
   field->SetSprite(shown.empty() ? nullptr : engine::TextCache::Default().Render(shown, style));
 }

@@ -13,7 +13,7 @@ class ObjectSignal : public Objeto {
  public:
   // Configured: the renderer inside the balloon that shows the text, and how it is drawn.
   engine::SpriteRenderer* field = nullptr;
-  int fontSize = 40;
+  int fontSize = 64;
   int wrapWidth = 360;  // pixels of the rendered text
 
   // Shows the text and stores it in the record.
