@@ -54,6 +54,14 @@ TEST(Seed, LoadsOnceAndCreatesTheAccounts) {
   EXPECT_EQ(Send(c2, "GET", "/open/seeded/x.json").body, "2");
   EXPECT_EQ(SignIn(server, "generado@example.com", password).status, 200);
   server.Stop();
+
+  // A setting that now names another e-mail for a seeded uid is skipped, not fatal.
+  std::string settings = dir + "/changed-settings.json";
+  std::ofstream(settings) << R"({"testOfficialEmail": "otra@example.com", "testOfficialPassword": "clave-nueva"})";
+  ASSERT_TRUE(server.Start(dir, {"--seed", HISTORIAS_TEST_DIR "/test.seed.json", "--settings", settings}));
+  EXPECT_EQ(SignIn(server, "oficial@example.com", "clave-de-prueba").status, 200);
+  EXPECT_EQ(SignIn(server, "otra@example.com", "clave-nueva").status, 400);
+  server.Stop();
   std::filesystem::remove_all(dir);
 }
 
