@@ -19,7 +19,7 @@ TEST(QuilloUtils, SetFormatedNumber) {
 TEST(QuilloUtils, RemoveAllChildsInEmptiesAtOnce) {
   engine::Engine engine(std::make_unique<engine::ManualClock>());
   engine::Node* box = engine.CreateNode("box");
-  for (int i = 0; i < 4; ++i) box->CreateChild("c" + std::to_string(i));
+  for (int i = 0; i < 4; ++i) box->CreateChild(std::to_string(i));
   engine::Node* grand = box->GetChild(1)->CreateChild("g");
   engine::Ref<engine::Node> grandRef(grand);
   QuilloUtils::RemoveAllChildsIn(box);
