@@ -513,6 +513,103 @@ def farm():
     return "".join(o)
 
 
+# ---------------------------------------------------------------- snow
+
+@background("snow")
+def snow():
+    rng = random.Random(11)
+    o = [vgrad("#a8d4f5", "#eef6ff", 0, H)]
+    for x, h, w in [(-60, 380, 520), (380, 300, 460), (1200, 420, 560), (1600, 320, 480)]:
+        pts = [(x, FLOOR + 20, 1), (x + w * 0.5, FLOOR - h, 1), (x + w, FLOOR + 20, 1)]
+        o.append(B(P(pts, True, 0.6), "#c9d8f0", k=(0.96, 1.0), light=(0.3, 0.0)))
+        cap = [(x + w * 0.5 - w * 0.16, FLOOR - h + h * 0.3), (x + w * 0.5, FLOOR - h, 1), (x + w * 0.5 + w * 0.16, FLOOR - h + h * 0.3),
+               (x + w * 0.5 + w * 0.06, FLOOR - h + h * 0.24), (x + w * 0.5 - w * 0.03, FLOOR - h + h * 0.33)]
+        o.append(flat(P(cap, True, 0.5), "#ffffff", out=edge("#c9d8f0", 0.25)))
+    for x, sc in [(260, 1.0), (1500, 1.2), (1700, 0.8)]:
+        o.append(B(RR(x - 12 * sc, FLOOR - 40 * sc, 24 * sc, 60 * sc, 6), "#9a6a48"))
+        for i in range(3):
+            w = (110 - i * 26) * sc
+            y0 = FLOOR - 40 * sc - i * 60 * sc
+            o.append(B(P([(x - w, y0, 1), (x, y0 - 100 * sc, 1), (x + w, y0, 1)], True, 0.6), "#5aa47a", k=(0.92, 0.92)))
+            o.append(flat(P([(x - w * 0.9, y0 - 4), (x - w * 0.3, y0 - 16 * sc), (x + w * 0.3, y0 - 8 * sc), (x + w * 0.9, y0 - 4)], False), "#ffffff",
+                          out=edge("#ffffff", 0.3)))
+    o.append(S(P([(-30, H + 30, 1), (-30, 760), (500, 735), (1000, 752), (1500, 730), (1950, 755), (1950, H + 30, 1)]), "#ffffff",
+               shade="#dde8f6", out=edge("#dde8f6", 0.25), k=(1.0, 0.96), light=(0.3, 0.0)))
+    o.append(flat(P([(700, H + 30, 1), (820, 860), (940, 770), (1000, 760), (980, 820), (1100, H + 30, 1)]), "#e8f0fb", out=edge("#dde8f6", 0.2)))
+    for _ in range(60):
+        x, y = rng.uniform(0, W), rng.uniform(0, 1000)
+        o.append(dot(x, y, rng.choice([4, 5, 6, 8]), "#ffffff", opacity=0.9))
+    return "".join(o)
+
+
+# ---------------------------------------------------------------- desert
+
+@background("desert")
+def desert():
+    o = [vgrad("#ffc98a", "#fff1d0", 0, FLOOR)]
+    o.append(S(E(1500, 220, 110), "#fff0a0", shade="#ffd86a", out=edge("#ffd86a", 0.2)))
+    o.append(hills(640, 120, "#f6c27a", 3, 0.3))
+    for x, y, s_ in [(420, 560, 0.8), (1200, 600, 0.6)]:
+        o.append(B(C([(x - 150 * s_, y + 40), (x, y - 170 * s_), (x + 150 * s_, y + 40)]), "#e9b06a", k=(0.9, 0.95)))
+    o.append(S(P([(-30, H + 30, 1), (-30, 760), (600, 730), (1200, 756), (1950, 735), (1950, H + 30, 1)]), "#ffdca0",
+               shade="#f2c27e", out=edge("#f2c27e", 0.22), k=(1.0, 0.96), light=(0.3, 0.0)))
+    for y in (850, 950, 1030):
+        o.append(L([(100, y), (400, y - 20), (700, y)], "#f2c27e", 6, opacity=0.8) + L([(1200, y + 10), (1500, y - 14), (1820, y + 6)], "#f2c27e", 6, opacity=0.8))
+    for x, sc in [(190, 1.0), (1760, 0.85)]:
+        g = "#6cbf7a"
+        o.append(B(RR(x - 34 * sc, FLOOR - 300 * sc, 68 * sc, 340 * sc, 34 * sc), g, k=(0.8, 0.98)))
+        o.append(B(P([(x - 30 * sc, FLOOR - 120 * sc), (x - 100 * sc, FLOOR - 130 * sc), (x - 104 * sc, FLOOR - 220 * sc), (x - 76 * sc, FLOOR - 224 * sc),
+                      (x - 72 * sc, FLOOR - 160 * sc), (x - 30 * sc, FLOOR - 160 * sc)], True, 0.6), g))
+        o.append(B(P([(x + 30 * sc, FLOOR - 170 * sc), (x + 96 * sc, FLOOR - 180 * sc), (x + 100 * sc, FLOOR - 270 * sc), (x + 72 * sc, FLOOR - 272 * sc),
+                      (x + 68 * sc, FLOOR - 210 * sc), (x + 30 * sc, FLOOR - 210 * sc)], True, 0.6), g))
+        o.append(S(E(x, FLOOR - 306 * sc, 16 * sc), "#ff86b4", out=edge("#ff86b4"), sw=BSW))
+    for x, y in [(620, 900), (1380, 980)]:
+        o.append(B(P([(x - 60, y), (x - 40, y - 36), (x + 10, y - 44), (x + 56, y - 20), (x + 64, y)]), "#c9a27a"))
+    return "".join(o)
+
+
+# ---------------------------------------------------------------- kitchen
+
+@background("kitchen")
+def kitchen():
+    wall = "#fff0d0"
+    o = [rect(0, 0, W, H, wall)]
+    for r in range(6):
+        for q in range(20):
+            if (r + q) % 2 == 0:
+                o.append(fill(RR(q * 100 + 4, 330 + r * 66, 92, 58, 8), "#ffe2b0"))
+    # cupboards
+    for x in (80, 420, 1320, 1620):
+        o.append(B(RR(x, 70, 240, 200, 20), "#8fc8ee", k=(0.96, 0.94)))
+        o.append(S(E(x + 120, 230, 12), "#ffd23f", out=edge("#ffd23f"), sw=4))
+    # window
+    o.append(B(RR(760, 80, 400, 300, 24), "#ffffff", shade="#e6dccd"))
+    o.append(S(RR(786, 106, 348, 248, 12), "#9fdcff", shade=None, out=edge("#ffffff", 0.3), sw=4))
+    o.append(cloud(900, 220, 0.45) + S(E(1060, 170, 36), "#ffe27a", shade=None, out=edge("#ffd04a", 0.2), sw=4))
+    o.append(seg(960, 106, 960, 354, "#ffffff", 14))
+    o.append(fill(P([(800, 380), (1120, 380), (1100, 420), (820, 420)]), "#ff86b4") + L([(800, 380), (1120, 380)], edge("#ff86b4"), 5))
+    # counter with a stove, a pot and a bowl of fruit
+    o.append(B(RR(-20, 520, 1960, 40, 14), "#e8a36a"))
+    o.append(B(RR(-20, 556, 1960, 200, 10), "#f6c890", k=(0.99, 0.94)))
+    for x in range(120, 1900, 300):
+        o.append(S(RR(x, 586, 240, 140, 14), "#f6c890", shade=None, out=edge("#f6c890", 0.25), sw=4) + S(RR(x + 100, 600, 40, 12, 6), "#ffd23f", shade=None, out=edge("#ffd23f"), sw=3))
+    o.append(B(RR(1380, 440, 170, 84, 20), "#ef6b6b") + B(RR(1360, 430, 210, 22, 11), "#d9585a") + L([(1340, 470), (1380, 470)], edge("#ef6b6b"), 14))
+    for i in range(3):
+        o.append(L([(1420 + i * 40, 410), (1430 + i * 40, 380), (1418 + i * 40, 350)], "#ffffff", 8, opacity=0.8))
+    o.append(B(D("M420 470A90 60 0 0 0 600 470Z", (420, 470, 600, 530)), "#a27be8"))
+    for x, y, c in [(460, 452, "#ef4b4b"), (510, 440, "#ffd23f"), (560, 452, "#7fd08a")]:
+        o.append(S(E(x, y, 28), c, out=edge(c), sw=4))
+    # floor of checked tiles
+    o.append(rect(0, 756, W, H - 756, "#c9e4f0"))
+    o.append(L([(0, 756), (W, 756)], edge("#c9e4f0", 0.3), 8))
+    for r in range(3):
+        for q in range(12):
+            if (r + q) % 2 == 0:
+                o.append(fill(C([(q * 170, 770 + r * 110), (q * 170 + 170, 770 + r * 110), (q * 170 + 176, 770 + r * 110 + 104), (q * 170 - 6, 770 + r * 110 + 104)]),
+                              "#b3d6e8"))
+    return "".join(o)
+
+
 def build():
     for name, fn in BACKGROUNDS.items():
         write(f"Backgrounds/{name}.svg", bg_doc(fn()))
