@@ -612,6 +612,7 @@ def kitchen():
 
 def build():
     for name, fn in BACKGROUNDS.items():
+        GRAD_ID[0] = 0   # gradient ids only need to be unique within one file
         write(f"Backgrounds/{name}.svg", bg_doc(fn()))
     return list(BACKGROUNDS)
 

@@ -277,7 +277,8 @@ def logo():
 @piece("splash", 1920, 1080)
 def splash():
     import props
-    from backgrounds import vgrad, hills, cloud
+    from backgrounds import vgrad, hills, cloud, GRAD_ID
+    GRAD_ID[0] = 0
     o = [vgrad("#9ad8ff", "#fff0f5", 0, 1080)]
     o.append(cloud(300, 200, 1.0) + cloud(1620, 160, 0.8) + cloud(1300, 380, 0.5))
     o.append(hills(820, 160, "#b6e08e", 3, 0.8))
