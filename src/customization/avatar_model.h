@@ -47,7 +47,8 @@ class AvatarModel {
   };
 
   // Sprite layers are drawn in `order` by a tiny depth step each, so a figure never needs a
-  // sorting order of its own and two figures still sort by their own depth on the stage.
+  // sorting order of its own and two figures still sort by their own depth on the stage: a
+  // whole figure spans less than 0.01 of depth (orders stay below 100).
   static constexpr float kOrderDepth = 1e-4f;
 
   std::string name;
