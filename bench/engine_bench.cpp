@@ -15,6 +15,12 @@
 #include "engine/engine.h"
 #include "engine/headless_backend.h"
 #include "engine/sprite_renderer.h"
+#include "engine/ui_button.h"
+#include "engine/ui_canvas.h"
+#include "engine/ui_image.h"
+#include "engine/ui_layout_group.h"
+#include "engine/ui_scroll_view.h"
+#include "engine/ui_text.h"
 
 extern char** environ;
 
@@ -153,6 +159,57 @@ void BM_EngineOverBareRatio(benchmark::State& state) {
   state.counters["bare_median_ms"] = Median(b);
   state.counters["ratio"] = Median(b) > 0 ? Median(a) / Median(b) : 0.0;
 }
+
+// A menu-like screen: a scroll view holding a grid of 200 labelled buttons, nested six deep.
+void BM_UiFrame200Buttons(benchmark::State& state) {
+  engine::Engine e(std::make_unique<engine::ManualClock>(1.0 / 60));
+  e.SetBackend(std::make_unique<engine::HeadlessBackend>(kWidth, kHeight));
+  e.CreateNode("cam")->AddComponent<engine::Camera>();
+  engine::Node* canvas = e.CreateNode("canvas");
+  canvas->AddComponent<engine::Canvas>();
+  engine::Node* parent = canvas;
+  for (int i = 0; i < 3; ++i) {
+    parent = parent->CreateChild("panel");
+    parent->AddComponent<engine::RectTransform>()->Stretch();
+  }
+  engine::Node* view = parent->CreateChild("view");
+  view->AddComponent<engine::RectTransform>()->Stretch();
+  view->AddComponent<engine::UIImage>()->color = {0.9f, 0.9f, 0.95f, 1};
+  auto* scroll = view->AddComponent<engine::ScrollView>();
+  engine::Node* content = view->CreateChild("content");
+  auto* crt = content->AddComponent<engine::RectTransform>();
+  crt->anchorMin = {0, 1};
+  crt->anchorMax = {1, 1};
+  crt->pivot = {0.5f, 1};
+  crt->sizeDelta = {0, 0};
+  auto* grid = content->AddComponent<engine::LayoutGroup>();
+  grid->kind = engine::LayoutGroup::Kind::Grid;
+  grid->cellSize = {120, 60};
+  grid->spacing = {8, 8};
+  grid->fitContent = true;
+  scroll->content = crt;
+  for (int i = 0; i < 200; ++i) {
+    engine::Node* b = content->CreateChild("button");
+    b->AddComponent<engine::RectTransform>();
+    b->AddComponent<engine::UIImage>()->color = {0.98f, 0.62f, 0.18f, 1};
+    b->AddComponent<engine::Button>();
+    engine::Node* l = b->CreateChild("label");
+    l->AddComponent<engine::RectTransform>()->Stretch();
+    auto* t = l->AddComponent<engine::Text>();
+    t->text = "Botón " + std::to_string(i);
+    t->alignment = engine::TextAnchor::MiddleCenter;
+  }
+  e.Step(0);
+  std::vector<double> ms;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    e.RunFrame();
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  state.counters["median_ms"] = Median(ms);
+  e.DestroyAll();
+}
+BENCHMARK(BM_UiFrame200Buttons)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 #ifdef APP_BINARY
 // Process start to the first drawn frame: `app --headless --frames 1` exits right after it.

@@ -81,19 +81,35 @@ std::vector<Canvas*> RootCanvases(Engine& engine) {
   return roots;
 }
 
-void DrawNode(Node* node, RenderDevice& device, float alpha) {
+bool Overlaps(const Rect& a, const Rect& b) { return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h; }
+
+Rect Intersect(const Rect& a, const Rect& b) {
+  const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+  return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+// `clip` is the visible area (screen or masks): graphics wholly outside it are skipped, which
+// keeps long scrolled lists cheap.
+void DrawNode(Node* node, RenderDevice& device, float alpha, Rect clip) {
   if (!node->ActiveSelf()) return;
   if (auto* g = node->GetComponent<CanvasGroup>(); g && g->IsEnabled()) alpha *= g->alpha;
   if (alpha <= 0.0f) return;
   bool clipped = false;
   if (auto* mask = node->GetComponent<RectMask>(); mask && mask->IsEnabled())
     if (auto* rt = node->GetComponent<RectTransform>()) {
-      device.PushClip(rt->ScreenRect());
+      const Rect r = rt->ScreenRect();
+      device.PushClip(r);
+      clip = Intersect(clip, r);
       clipped = true;
     }
-  for (Graphic* g : node->GetComponents<Graphic>())
-    if (g->IsEnabled()) g->Draw(device, alpha);
-  for (Node* child : node->Children()) DrawNode(child, device, alpha);
+  for (Graphic* g : node->GetComponents<Graphic>()) {
+    if (!g->IsEnabled()) continue;
+    RectTransform* rt = g->GetRectTransform();
+    if (rt && !Overlaps(rt->ScreenRect(), clip)) continue;
+    g->Draw(device, alpha);
+  }
+  for (Node* child : node->Children()) DrawNode(child, device, alpha, clip);
   if (clipped) device.PopClip();
 }
 
@@ -205,7 +221,7 @@ void DrawCanvases(Engine& engine, RenderDevice& device) {
     if (!root->ActiveInHierarchy()) continue;
     bool blocks = true;
     const float alpha = root->Parent() ? CanvasGroupAlpha(root->Parent(), &blocks) : 1.0f;
-    DrawNode(root, device, alpha);
+    DrawNode(root, device, alpha, {0.0f, 0.0f, static_cast<float>(device.OutputWidth()), static_cast<float>(device.OutputHeight())});
   }
 }
 
