@@ -96,8 +96,8 @@ void ScenesData::RemoveScene(int) {
   if (i >= 0 && i < GetTotalScenes()) scenes.erase(scenes.begin() + i);
 }
 
-void ScenesData::AddSceneObjectsToScene(bool) {
-  // Showing a keyframe on the stage (DeleteChangedSO, then AddSceneObjects) joins with the stage.
+void ScenesData::AddSceneObjectsToScene(bool next) {
+  if (keyframeShower_) keyframeShower_(*this, next);
 }
 
 void ScenesData::ChangeSpeed(int speed) {

@@ -69,7 +69,11 @@ class ScenesData : public engine::Component {
   int GetBackground(int id) const;
   void AddNewScene(int id);
   void RemoveScene(int id);
+  // Shows the active keyframe on the stage through the registered shower (none: no stage).
   void AddSceneObjectsToScene(bool next);
+  // The stage lives above the film store, so it registers how a keyframe reaches it.
+  using KeyframeShower = void (*)(ScenesData& store, bool next);
+  static void SetKeyframeShower(KeyframeShower shower) { keyframeShower_ = shower; }
   void ChangeSpeed(int speed);
 
   // --- films ---
@@ -124,6 +128,7 @@ class ScenesData : public engine::Component {
   std::shared_ptr<FilmData> BuildFilmRecord(FilmData* updated) const;
   std::shared_ptr<FilmData> ApplyFilmRecord(const std::shared_ptr<FilmData>& existing, const FilmData& updated);
 
+  static inline KeyframeShower keyframeShower_ = nullptr;
   static constexpr char sdSeparator = '|';
   static constexpr char fieldSeparator = '#';
   int mirelLikeCount = 0;

@@ -347,3 +347,20 @@ TEST_F(FilmStoreTest, WithoutAStoreASaveFailsAndChangesNothing) {
   EXPECT_FALSE(films->SaveFilm());
   EXPECT_TRUE(films->userFilmsData.empty());
 }
+
+namespace {
+std::vector<std::pair<int, bool>> shown;
+void RecordShow(ScenesData& store, bool next) { shown.emplace_back(store.currentSceneId, next); }
+}  // namespace
+
+TEST_F(FilmStoreTest, ALoadedFilmIsShownFromItsFirstKeyframe) {
+  const std::string id = MakeFilm("Vista", 3);
+  ASSERT_TRUE(films->SaveFilm());
+  films->LoadUserFilm(id);
+  films->currentSceneId = 3;
+  shown.clear();
+  ScenesData::SetKeyframeShower(&RecordShow);
+  films->InitLoadedFilm();
+  ScenesData::SetKeyframeShower(nullptr);
+  EXPECT_EQ(shown, (std::vector<std::pair<int, bool>>{{1, true}}));
+}
