@@ -617,8 +617,9 @@ pizza, tent, rainbow, snowman, ice_cream, gift, moon, butterfly, frog.
 
 Special pictures in this folder, not catalogue props:
 - `balloon_1` (round speech balloon), `balloon_2` (thought cloud), `balloon_3` (shout): white
-  with a dark outline; the app writes the text on top, inside the box given in
-  `balloons.json` (text box in picture units, top-left origin).
+  with a dark outline, all 760 x 560 with their text box centred at (380, 250) from the top-left
+  (310 units above the bottom centre); the app writes the text on top, inside the box given in
+  `balloons.json` (x, y, width, height in picture units from the top-left).
 - `balloon_5` shows `assets/empty.svg` on the stage; `balloon_5_icon` is its palette button.
 - `fin` is the still end sign; `fin_curtain_left`, `fin_curtain_right`, `fin_sign`,
   `fin_valance` are the pieces of its closing animation (`assets/anim/props/fin_model.json`,

@@ -45,6 +45,19 @@ def with_tail(body, a_from, a_to, tip):
     return out
 
 
+BALLOON_SIZE = (760, 560)
+TEXT_CENTRE = (380, 250)   # every balloon's text box is centred here, as in balloon_1
+
+
+def fit_balloon(name, content, box, centre, s=0.94):
+    """Brings a balloon drawn on a larger sheet onto the common 760 x 560 canvas with its text
+    box centred where balloon_1 has it, so one text placement serves every balloon."""
+    tx, ty = TEXT_CENTRE[0] - centre[0] * s, TEXT_CENTRE[1] - centre[1] * s
+    x, y, w, h = box
+    BALLOON_BOXES[name] = (round(x * s + tx), round(y * s + ty), round(w * s), round(h * s))
+    return BALLOON_SIZE[0], BALLOON_SIZE[1], G(content, f"translate({fmt(tx)} {fmt(ty)}) scale({s})")
+
+
 def balloon_speech():
     W, H = 760, 560
     body = superellipse(380, 250, 350, 215, 64, 2.4)
@@ -72,11 +85,10 @@ def balloon_thought():
     d += "Z"
     g = D(d, (cx - rx - 60, cy - ry - 60, cx + rx + 60, cy + ry + 60))
     o = S(g, PAPER, shade=PAPER_SHADE, sw=BSW, light=(0.3, 0.2), k=(0.95, 0.93))
-    for (x, y, r) in [(200, 470, 38), (130, 530, 24), (82, 572, 14)]:
+    for (x, y, r) in [(200, 462, 36), (135, 512, 22), (92, 546, 13)]:
         o += S(E(x, y, r), PAPER, shade=PAPER_SHADE, sw=BSW * 0.9, k=(0.86, 0.86))
     o += shine(210, 120, 36, 12, -30, 0.9)
-    BALLOON_BOXES["balloon_2"] = (150, 120, 500, 250)
-    return W, H, o
+    return fit_balloon("balloon_2", o, (150, 120, 500, 250), (400, 245))
 
 
 def balloon_shout():
@@ -99,8 +111,7 @@ def balloon_shout():
     pts = [(max(12, min(W - 12, x)), max(12, min(H - 12, y)), c) for x, y, c in pts]
     g = C([(x, y) for x, y, c in pts])
     o = S(g, PAPER, shade="#fff1a8", sw=BSW, light=(0.32, 0.25), k=(0.93, 0.91))
-    BALLOON_BOXES["balloon_3"] = (170, 150, 460, 230)
-    return W, H, o
+    return fit_balloon("balloon_3", o, (195, 170, 410, 200), (400, 270))
 
 
 def balloon_caption_icon():
