@@ -116,6 +116,12 @@ void InputField::Update() {
     } else if (k.key == SDLK_RETURN || k.key == SDLK_KP_ENTER) {
       Blur();
       return;
+    } else if (k.key == SDLK_v && (k.mods & kModCtrl) && SDL_WasInit(SDL_INIT_VIDEO) && SDL_HasClipboardText()) {
+      // Desktop nicety: paste, through the same filter as typing (line breaks dropped).
+      if (char* clip = SDL_GetClipboardText()) {
+        Insert(clip);
+        SDL_free(clip);
+      }
     }
   }
   if (!in.TextInput().empty()) Insert(in.TextInput());

@@ -16,7 +16,8 @@ class Text;
 // Text for the value (textComponent) and another for the hint (placeholder, shown while the
 // value is empty). The field itself draws only the caret, after the last character.
 // characterLimit counts characters (code points), not bytes; Backspace removes one whole
-// character; Return ends the edit; tapping elsewhere ends it too. Password mode shows '*'.
+// character; Return ends the edit; tapping elsewhere ends it too; Ctrl+V pastes (in a window).
+// Password mode shows '*'.
 class InputField : public Graphic, public PointerHandler, public FocusHandler {
  public:
   enum class ContentType { Standard, Password };
