@@ -239,6 +239,20 @@ def expression_icon(kind):
 
 # ---------------------------------------------------------------- figures
 
+HAIR = "#7a4a32"
+
+
+def hair(cx, cy, r):
+    """A kid's short hair over the top of the head, with a fringe that stops above the brows."""
+    pts = []
+    for i in range(9):
+        a = math.radians(190 + i * 160 / 8)
+        pts.append((cx + (r + 2) * math.cos(a), cy + (r + 2) * math.sin(a)))
+    fringe = [(cx + r * 0.78, cy - r * 0.42), (cx + r * 0.45, cy - r * 0.5), (cx + r * 0.2, cy - r * 0.38), (cx - r * 0.1, cy - r * 0.52),
+              (cx - r * 0.45, cy - r * 0.44), (cx - r * 0.8, cy - r * 0.3)]
+    return S(P(pts + fringe, True, 0.7), HAIR, sw=ISW * 0.8, k=(0.9, 0.85))
+
+
 def limb(points, color, width):
     return tube(points, color, width, sw=ISW)
 
@@ -264,6 +278,7 @@ def figure(pose, kind, extra="", rot=0):
         hx, hy = arm[-1]
         o.append(S(E(hx, hy, 6.5), SKIN, shade=None, sw=3.5))
     o.append(face(head_c[0], head_c[1], 24, kind, SKIN, sw=ISW))
+    o.append(hair(head_c[0], head_c[1], 24))
     o.append(pose.get("over", ""))
     o.append(extra)
     s = "".join(o)
