@@ -142,7 +142,7 @@ def delete():
     return o
 
 
-@icon("speed")
+@icon("speed", coloured=True)
 def speed():
     o = I(D("M14 92A50 50 0 0 1 114 92L100 92A36 36 0 0 0 28 92Z", (14, 42, 114, 92)))
     o += fill(D("M14 92A50 50 0 0 1 30 55L40 64A36 36 0 0 0 28 92Z", (14, 55, 40, 92)), "#bdebc4")
@@ -323,7 +323,7 @@ def sound_off():
     return o
 
 
-@icon("ad")
+@icon("ad", coloured=True)
 def ad():
     o = I(RR(8, 24, 92, 70, 16), k=(0.92, 0.9))
     o += fill(rtri(56, 59, 20, 0), OUT)
@@ -403,7 +403,7 @@ def cart():
     return o
 
 
-@icon("color")
+@icon("color", coloured=True)
 def color():
     o = I(P([(64, 12), (106, 24), (122, 60), (104, 100), (64, 116), (40, 110), (46, 90), (30, 80), (10, 84), (8, 52), (26, 22)]), k=(0.92, 0.92))
     o += fill(E(32, 58, 10), OUT)
