@@ -106,8 +106,11 @@ void SceneDataStage::AddSO(std::string_view line, SceneObjectsManager* stage) {
 void SceneDataStage::DeleteChangedSO(const SceneData& active, const SceneData* shown, SceneObjectsManager* stage) {
   if (stage && stage->Count() == 0) return;
   if (!HasLines(shown) || !HasLines(&active)) return;
-  for (const std::string& line : *shown->all)
-    if (!Contains(*active.all, line)) DeleteSO(line, stage);
+  // Copied: removing objects runs their handlers, which must not pull the lists from under us.
+  const std::vector<std::string> before = *shown->all;
+  const std::vector<std::string> lines = *active.all;
+  for (const std::string& line : before)
+    if (!Contains(lines, line)) DeleteSO(line, stage);
 }
 
 void SceneDataStage::AddSceneObjects(const SceneData& active, const SceneData* shown, SceneObjectsManager* stage) {
@@ -115,6 +118,7 @@ void SceneDataStage::AddSceneObjects(const SceneData& active, const SceneData* s
   const bool stageEmpty = stage && stage->Count() == 0;
   // Copied: placing objects raises events whose handlers may edit keyframes.
   const std::vector<std::string> lines = *active.all;
+  const int bgID = active.bgID;
   const std::vector<std::string> before = HasLines(shown) ? *shown->all : std::vector<std::string>();
   const bool compare = HasLines(shown) && !stageEmpty;
   for (const std::string& line : lines) {
@@ -125,7 +129,7 @@ void SceneDataStage::AddSceneObjects(const SceneData& active, const SceneData* s
     AddSO(line, stage);
   }
   auto bg = std::make_shared<SOBGData>();
-  bg->id = active.bgID;
+  bg->id = bgID;
   Events::AddSceneObject.Invoke(bg);
   Events::SceneCompleteLoading.Invoke();
 }
