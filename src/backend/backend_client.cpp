@@ -67,8 +67,8 @@ std::string SetMemberBody(const std::string& member) {
 
 }  // namespace
 
-FirebaseAuthManager::FirebaseAuthManager(BackendConfig config, platform::PushClient* push)
-    : config_(std::move(config)), push_(push) {}
+FirebaseAuthManager::FirebaseAuthManager(BackendConfig config, std::unique_ptr<platform::PushClient> push)
+    : config_(std::move(config)), push_(std::move(push)) {}
 
 FirebaseAuthManager::~FirebaseAuthManager() = default;
 
@@ -144,6 +144,7 @@ void FirebaseAuthManager::SignUpUserEmail(const std::string& username, const std
                                           const std::string& password) {
   Json body = {{"email", email}, {"password", password}, {"returnSecureToken", true}};
   engine::Ref<FirebaseAuthManager> self(this);
+  ++requestCount_;
   http_.SendJson(
       HttpMethod::Post, AccountUrl("signupNewUser"), platform::ToJsonText(body),
       [self, this, username](const platform::HttpResponse& r) {
@@ -176,6 +177,7 @@ void FirebaseAuthManager::SignUpUserEmail(const std::string& username, const std
 void FirebaseAuthManager::LoginUserByEmail(const std::string& email, const std::string& password) {
   Json body = {{"email", email}, {"password", password}, {"returnSecureToken", true}};
   engine::Ref<FirebaseAuthManager> self(this);
+  ++requestCount_;
   http_.SendJson(
       HttpMethod::Post, AccountUrl("verifyPassword"), platform::ToJsonText(body),
       [self, this](const platform::HttpResponse& r) {
@@ -209,6 +211,7 @@ void FirebaseAuthManager::PasswordReset(const std::string& email) {
   const std::string url = config_.accountsBase + "v1/accounts:sendOobCode?key=" +
                           platform::HttpClient::Escape(config_.AuthKey);
   engine::Ref<FirebaseAuthManager> self(this);
+  ++requestCount_;
   http_.SendJson(
       HttpMethod::Post, url, platform::ToJsonText(body),
       [self](const platform::HttpResponse& r) {
@@ -300,6 +303,7 @@ void FirebaseAuthManager::RunRefresh(std::function<void(bool, long, const std::s
     done(ok, status, error);
     for (auto& next : waiting) next(ok);
   };
+  ++requestCount_;
   http_.PostForm(
       url, fields,
       [self, this, finish](const platform::HttpResponse& r) {
@@ -416,6 +420,7 @@ void FirebaseAuthManager::Issue(std::shared_ptr<Pending> pending) {
     request.body = call.body;
     request.headers.emplace_back("Content-Type", "application/json");
   }
+  ++requestCount_;
   http_.Send(
       std::move(request),
       [self, this, pending](const platform::HttpResponse& r) {
@@ -965,6 +970,7 @@ void FirebaseAuthManager::GetWinnerThumb(const std::string& themeId, const std::
     return;
   }
   engine::Ref<FirebaseAuthManager> self(this);
+  ++requestCount_;
   http_.GetText(
       *url,
       [self, callback, filmId](const platform::HttpResponse& r) {

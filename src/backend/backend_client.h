@@ -17,10 +17,7 @@
 #include "platform/http_client.h"
 #include "platform/json.h"
 
-namespace platform {
-class PushClient;
-struct PushMessage;
-}  // namespace platform
+#include "platform/push_client.h"
 
 class UserData;
 
@@ -60,7 +57,7 @@ class FirebaseAuthManager : public engine::Component {
   using OrderedMap = std::vector<std::pair<std::string, platform::Json>>;
 
   // `push` may be null (no push client on this build).
-  FirebaseAuthManager(BackendConfig config, platform::PushClient* push = nullptr);
+  explicit FirebaseAuthManager(BackendConfig config, std::unique_ptr<platform::PushClient> push = nullptr);
   ~FirebaseAuthManager() override;
 
   const BackendConfig& Config() const { return config_; }
@@ -186,6 +183,8 @@ class FirebaseAuthManager : public engine::Component {
   static constexpr double kRenewMargin = 300.0;
   // Time (engine clock) at which the current ID token expires; 0 when unknown.
   double TokenExpiry() const { return tokenExpiry_; }
+  // Requests sent so far (for diagnostics and benchmarks).
+  size_t RequestCount() const { return requestCount_; }
 
  protected:
   void Start() override;
@@ -206,9 +205,10 @@ class FirebaseAuthManager : public engine::Component {
   void FailWith(const DbFailure& onFailure, const std::string& name, const std::string& error) const;
 
   BackendConfig config_;
-  platform::PushClient* push_ = nullptr;
+  std::unique_ptr<platform::PushClient> push_;
   platform::HttpClient http_;
   double tokenExpiry_ = 0.0;
+  size_t requestCount_ = 0;
   bool refreshing_ = false;
   std::vector<std::function<void(bool)>> afterRefresh_;
 };
