@@ -54,3 +54,14 @@ TEST(RenderText, MissingFontGivesNoTextAndNoCrash) {
   int w = 0, h = 0;
   EXPECT_FALSE(cache.Measure("hola", TextStyle{}, &w, &h));
 }
+
+TEST(RenderText, BrokenUtf8AndHugeSizesAreSurvived) {
+  TextCache cache;
+  const std::string broken[] = {"\xC3", "ok\xFF\xFEok", "\xE2\x82", std::string("a\0b", 3)};
+  for (const std::string& s : broken) cache.Render(s, TextStyle{});  // any result, no crash
+  TextStyle huge;
+  huge.size = 100000;
+  auto t = cache.Render("Sí", huge);  // the font size is capped, so this stays a sane picture
+  ASSERT_TRUE(t);
+  EXPECT_LE(t->Height(), 2000);
+}
