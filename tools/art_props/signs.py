@@ -32,13 +32,27 @@ def superellipse(cx, cy, rx, ry, n=56, p=2.6, start=0.0):
 
 def with_tail(body, a_from, a_to, tip):
     """Outline of a body with a tail: body points whose angle lies between a_from and a_to are
-    replaced by the tail's tip (a corner)."""
+    replaced by the tail: a gently curved spike ending in a corner at tip."""
     out = []
     inserted = False
-    for x, y, a in body:
+    kept = [(x, y) for x, y, a in body if not (a_from < a < a_to)]
+    for i, (x, y, a) in enumerate(body):
         if a_from < a < a_to:
             if not inserted:
-                out.append((tip[0], tip[1], 1))
+                prev = out[-1]
+                nxt = next((bx, by) for bx, by, ba in body[i:] if not (a_from < ba < a_to))
+                # one point on each flank, bowed the same way, so the tail curls a little
+                # a point on each flank, pulled towards the tail's middle so the flanks curve in
+                mid = ((prev[0] + nxt[0]) / 2, (prev[1] + nxt[1]) / 2)
+                for base, t in ((prev, 0.5), (None, None), (nxt, 0.5)):
+                    if base is None:
+                        out.append((tip[0], tip[1], 1))
+                        continue
+                    fx = base[0] + (tip[0] - base[0]) * t
+                    fy = base[1] + (tip[1] - base[1]) * t
+                    mx = mid[0] + (tip[0] - mid[0]) * t
+                    my = mid[1] + (tip[1] - mid[1]) * t
+                    out.append((fx + (mx - fx) * 0.28, fy + (my - fy) * 0.28))
                 inserted = True
             continue
         out.append((x, y))
@@ -61,8 +75,8 @@ def fit_balloon(name, content, box, centre, s=0.94):
 def balloon_speech():
     W, H = 760, 560
     body = superellipse(380, 250, 350, 215, 64, 2.4)
-    a0, a1 = math.radians(108), math.radians(128)
-    pts = with_tail(body, a0, a1, (170, 548))
+    a0, a1 = math.radians(100), math.radians(134)
+    pts = with_tail(body, a0, a1, (150, 550))
     g = P(pts, True, 0.9)
     o = S(g, PAPER, shade=PAPER_SHADE, sw=BSW, light=(0.3, 0.22), k=(0.955, 0.94))
     o += shine(150, 110, 40, 14, -28, 0.9)
@@ -119,7 +133,7 @@ def balloon_caption_icon():
     balloon with lines of writing."""
     W, H = 760, 560
     body = superellipse(380, 250, 350, 215, 64, 2.4)
-    pts = with_tail(body, math.radians(108), math.radians(128), (170, 548))
+    pts = with_tail(body, math.radians(100), math.radians(134), (150, 550))
     g = P(pts, True, 0.9)
     o = fill(g, "#ffffff", opacity=0.55)
     o += (f'<path d="{g.d}" fill="none" stroke="{OUT}" stroke-width="{BSW}" stroke-linecap="round" '
