@@ -7,7 +7,15 @@
 
 namespace engine {
 
-void SpriteRenderer::SetSpritePath(const std::string& path) { sprite_ = Resources::Default().LoadTexture(path); }
+void SpriteRenderer::SetSpritePath(const std::string& path) {
+  // Animation tracks set the same path every frame; an empty one means "no picture".
+  if (path.empty()) {
+    sprite_.reset();
+    return;
+  }
+  if (sprite_ && sprite_->Name() == path) return;
+  sprite_ = Resources::Default().LoadTexture(path);
+}
 
 Vec2 SpriteRenderer::Size() const {
   if (hasSize_) return size_;

@@ -26,7 +26,7 @@ class SpriteRenderer : public Component, public AnimatableVisual {
 
   void SetSprite(TexturePtr sprite) { sprite_ = std::move(sprite); }
   const TexturePtr& Sprite() const { return sprite_; }
-  // Loads from the app's resources; a missing picture leaves the renderer empty.
+  // Loads from the app's resources; a missing picture (or an empty path) leaves it empty.
   void SetSpritePath(const std::string& path) override;
   Color GetTint() const override { return color; }
   void SetTint(Color tint) override { color = tint; }
