@@ -40,7 +40,7 @@ bool CanonicalIndex(const std::string& key, int64_t* value) {
 }
 
 Json ToJson(const Node& node) {
-  if (node.children.empty()) return node.leaf;
+  if (node.children.empty()) return node.leaf.empty() ? Json() : Json::parse(node.leaf, nullptr, false);
   Json obj = Json::object();
   for (const auto& [key, child] : node.children) obj[key] = ToJson(*child);
   return obj;
@@ -96,7 +96,7 @@ bool Index::Less::operator()(const Probe& a, const Entry& b) const {
 
 void RenderNode(const Node& node, std::string& out) {
   if (node.children.empty()) {
-    out += node.leaf.dump();
+    out += node.leaf.empty() ? std::string_view("null") : std::string_view(node.leaf);
     return;
   }
   // Integer keys sort first and numerically, so checking both ends rules most objects out fast.
@@ -184,7 +184,7 @@ bool Store::Open(const std::string& file, const rules::RuleSet* rules, std::stri
     Node* node = root_.get();
     bool clash = false;
     for (const auto& key : path) {
-      if (!node->leaf.is_null()) {
+      if (!node->leaf.empty()) {
         clash = true;
         break;
       }
@@ -197,7 +197,7 @@ bool Store::Open(const std::string& file, const rules::RuleSet* rules, std::stri
       std::fprintf(stderr, "skipping stored row %s: it overlaps another\n", rowPath.c_str());
       continue;
     }
-    node->leaf = std::move(value);
+    node->leaf = value.dump();
   }
   sqlite3_finalize(stmt);
   if (skipped) std::fprintf(stderr, "%d stored rows skipped\n", skipped);
@@ -228,7 +228,7 @@ Json Store::GetLocked(const Path& path) const {
 
 bool Store::ExistsLocked(const Path& path) const {
   const Node* node = Find(path);
-  return node && (!node->children.empty() || !node->leaf.is_null());
+  return node && !node->IsEmpty();
 }
 
 std::string Store::RenderLocked(const Path& path, bool shallow) const {
@@ -343,7 +343,10 @@ void Store::SetIndexEntry(Index& index, const std::string& key, const Node* chil
     if (!target) break;
   }
   SortValue value;
-  if (target) value = target->children.empty() ? SortValue::From(target->leaf) : SortValue{SortValue::kObject, 0, {}};
+  if (target && !target->children.empty())
+    value = SortValue{SortValue::kObject, 0, {}};
+  else if (target && !target->leaf.empty())
+    value = SortValue::From(Json::parse(target->leaf, nullptr, false));
   index.entries.insert(Index::Entry{value, key});
   index.byKey.emplace(key, std::move(value));
 }
@@ -371,7 +374,7 @@ void Store::Reindex(Node& node, Path& path) const {
 std::unique_ptr<Node> Store::Build(const Json& value, Path& path) const {
   auto node = std::make_unique<Node>();
   if (!value.is_object()) {
-    node->leaf = value;
+    node->leaf = value.dump();
     return node;
   }
   for (const auto& [key, child] : value.items()) {
@@ -412,7 +415,7 @@ void Store::ApplyInMemory(const Update& update) {
     Node* child = it->second.get();
     if (child->children.empty()) {
       if (update.value.is_null()) return;  // deleting under a leaf: nothing there
-      child->leaf = nullptr;
+      child->leaf.clear();
       child->indexes.clear();
       Path prefix(path.begin(), path.begin() + static_cast<long>(i) + 1);
       if (rules_)
@@ -438,7 +441,7 @@ void Store::ApplyInMemory(const Update& update) {
     auto it = node->children.find(path[d]);
     const Node* child = nullptr;
     if (it != node->children.end()) {
-      if (it->second->children.empty() && it->second->leaf.is_null())
+      if (it->second->IsEmpty())
         node->children.erase(it);
       else
         child = it->second.get();

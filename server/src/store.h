@@ -45,7 +45,9 @@ struct Index {
 };
 
 struct Node {
-  Json leaf;  // the value of a leaf; null for an object node
+  // A leaf's value as JSON text, ready to copy into answers; empty for an object node.
+  std::string leaf;
+  bool IsEmpty() const { return leaf.empty() && children.empty(); }
   Children children;
   std::vector<Index> indexes;
 };
