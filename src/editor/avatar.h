@@ -59,6 +59,7 @@ class Avatar : public SceneObject, public CustomizationTarget, public DressableA
  protected:
   void Awake() override;
   void OnInit() override;
+  void OnFacingCleared() override { LookAtLeft(false); }
 
  private:
   void FindParts();

@@ -104,6 +104,7 @@ void SceneObject::StopDrag() {
 void SceneObject::Resize(float factor) {
   if (!data) return;
   data->goLeft = false;
+  OnFacingCleared();
   float size = data->size + (data->size * factor - data->size) * 0.001f;
   size = std::clamp(size, MIN_SCALE, MAX_SCALE);
   data->size = size;

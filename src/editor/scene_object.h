@@ -39,6 +39,9 @@ class SceneObject : public engine::Component {
 
  protected:
   virtual void OnInit() {}
+  // A pinch clears the record's facing; what is shown must face right too, or the next
+  // keyframe would show the object turned differently from what the user saw.
+  virtual void OnFacingCleared() {}
 
  private:
   void FitHitArea();

@@ -49,6 +49,39 @@ TEST_F(StageObjects, PlacingSetsScaleAndNumbersPropsByStageCount) {
   EXPECT_EQ(Last()->GetNode()->LocalPosition(), Vec3(4, 1, 0));
 }
 
+TEST_F(StageObjects, EachKindOfRecordGetsItsTemplate) {
+  struct Case {
+    const char* item;
+    const char* node;
+    bool textRecord;
+  };
+  const Case cases[] = {
+      {"objects/cat", "Objeto", false},
+      {"objects/balloon_1", "ObjectSignal", true},
+      {"objects/balloon_2", "ObjectSignal", true},
+      {"objects/balloon_3", "ObjectSignal", true},
+      {"objects/balloon_5", "ObjectSignalText", true},
+      {"objects/fin", "ObjectFinalSignal", false},
+  };
+  float x = -10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    objects->AddSceneObject(Prop(x += 3, 0, c.item));
+    EXPECT_EQ(Last()->GetNode()->Name(), c.node);
+    EXPECT_EQ(std::dynamic_pointer_cast<SOInputData>(Last()->data) != nullptr, c.textRecord);
+    EXPECT_EQ(dynamic_cast<ObjectSignal*>(Last()) != nullptr, c.textRecord);
+    auto* sr = Last()->GetNode()->GetComponentInChildren<engine::SpriteRenderer>(true);
+    ASSERT_NE(sr, nullptr);
+    ASSERT_TRUE(sr->Sprite());
+    EXPECT_EQ(sr->Sprite()->Name(), SOIconData::GetRealImageFor(c.item));
+  }
+  objects->AddSceneObject(Preset(0));
+  ASSERT_EQ(objects->GetAvatarsInScene().size(), 1u);
+  EXPECT_EQ(objects->GetAvatarsInScene()[0], Last()->data);
+  EXPECT_EQ(objects->avatar.Get(), objects->GetAvatarInSceneById(0));
+  EXPECT_EQ(objects->selectedAvatar.Get(), Last());
+}
+
 TEST_F(StageObjects, PlainBalloonRecordBecomesTextRecordWithTheSameFields) {
   auto icon = Prop(2, 3, "objects/balloon_1", 5);
   icon->rot = 15;
@@ -152,6 +185,14 @@ TEST_F(StageObjects, PinchStaysWithinBoundsAndUndoesADragTurn) {
   for (int i = 0; i < 50; ++i) a->Resize(500.0f);
   EXPECT_EQ(a->data->size, SceneObject::MAX_SCALE);
   EXPECT_EQ(a->GetNode()->LocalScale(), Vec2(2, 2));
+  auto left = Preset(1, 6, 0);
+  left->goLeft = true;  // as a keyframe line can place it: the body mirrored
+  objects->AddSceneObject(left);
+  auto* placedLeft = dynamic_cast<Avatar*>(Last());
+  ASSERT_EQ(placedLeft->asset->LocalScale().x, -1.0f);
+  placedLeft->Resize(1.0f);
+  EXPECT_FALSE(left->goLeft);
+  EXPECT_EQ(placedLeft->asset->LocalScale().x, 1.0f);  // shown as it will be stored
   a->Rotate(-30);
   a->Rotate(10);  // absolute, not added
   EXPECT_EQ(a->GetNode()->LocalRotation(), 10.0f);
