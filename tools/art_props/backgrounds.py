@@ -492,7 +492,8 @@ def farm():
     # barn
     red = "#e0584f"
     o.append(B(C([(140, 760), (140, 420), (360, 280), (580, 420), (580, 760)]), red, k=(0.95, 0.97)))
-    o.append(L([(110, 440), (360, 260), (610, 440)], "#ffffff", 22) + L([(110, 440), (360, 260), (610, 440)], edge(red), 4))
+    trim = [(118, 434), (360, 280, 1), (602, 434)]
+    o.append(L(trim, edge(red), 30, tension=0.0) + L(trim, "#ffffff", 20, tension=0.0))
     o.append(S(RR(280, 520, 160, 240, 10), "#a83f3f", shade=None, out=edge(red), sw=5))
     o.append(L([(290, 530), (430, 750)], "#ffffff", 12) + L([(430, 530), (290, 750)], "#ffffff", 12))
     o.append(S(RR(310, 380, 100, 80, 10), "#fff3c0", shade=None, out=edge(red), sw=5))
@@ -506,10 +507,10 @@ def farm():
     o.append(S(P([(-30, H + 30, 1), (-30, 760), (600, 745), (1300, 755), (1950, 750), (1950, H + 30, 1)]), "#9ed36e",
                out=edge("#9ed36e", 0.3), k=(1.0, 0.97), light=(0.3, 0.0)))
     o.append(flat(P([(300, H + 30, 1), (360, 900), (360, 780), (440, 760), (460, 800), (560, 900), (700, H + 30, 1)]), "#e4c48e"))
+    o.append(grass_tufts(rng, 14, 800, 1060, "#6fae4f"))
     o.append(B(RR(1560, 800, 240, 150, 40), "#f3cf6a"))
     for y in (840, 880, 920):
         o.append(L([(1580, y), (1780, y)], edge("#f3cf6a", 0.2), 4))
-    o.append(grass_tufts(rng, 14, 800, 1060, "#6fae4f"))
     return "".join(o)
 
 
