@@ -274,9 +274,14 @@ def figure(pose, kind, extra="", rot=0):
                SHIRT, sw=ISW))
     o.append(pose.get("front", ""))
     for arm in pose["arms"]:
-        o.append(limb([(neck[0] + arm[0][0], neck[1] + 6)] + arm[1:], SHIRT, 9))
-        hx, hy = arm[-1]
-        o.append(S(E(hx, hy, 6.5), SKIN, shade=None, sw=3.5))
+        pts = [(neck[0] + arm[0][0], neck[1] + 6)] + arm[1:]
+        sh, el, hd = pts[0], pts[1], pts[-1]
+        # a short sleeve: shirt to half way to the elbow, bare arm from there to the hand
+        cut = (sh[0] + (el[0] - sh[0]) * 0.55, sh[1] + (el[1] - sh[1]) * 0.55)
+        o.append(L(pts, OUT, 8 + ISW * 2, raw=True))
+        o.append(L([cut] + pts[1:], SKIN, 8, raw=True))
+        o.append(L([sh, cut], SHIRT, 11, raw=True))
+        o.append(S(E(hd[0], hd[1], 6.5), SKIN, shade=None, sw=3.5))
     o.append(face(head_c[0], head_c[1], 24, kind, SKIN, sw=ISW))
     o.append(hair(head_c[0], head_c[1], 24))
     o.append(pose.get("over", ""))
