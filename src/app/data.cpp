@@ -75,15 +75,17 @@ void Data::ChangeMainState(MainMenuStates state) {
 }
 
 void Data::OnApplicationFocus(bool focused) {
+  // Wall time, stalls included: a desktop window left in the background for hours still counts.
+  const double now = GetEngine().GetClock().RealTimeSinceStartup();
   if (!focused) {
-    time = GetEngine().Time();
+    time = now;
     lostFocus_ = true;
     return;
   }
   // A focus gain without an earlier loss (the first activation) measures nothing.
   if (!lostFocus_) return;
   lostFocus_ = false;
-  if (GetEngine().Time() - time <= timeout) return;
+  if (now - time <= timeout) return;
   for (const auto& refresh : onFocusTimeout)
     if (refresh) refresh();
   // The film maker is never interrupted.
