@@ -10,6 +10,7 @@
 #include "dressing_fixture.h"
 #include "engine/image.h"
 #include "engine/node.h"
+#include "platform/log.h"
 
 using dressing_test::DressingFixture;
 
@@ -47,6 +48,24 @@ void WriteZip(const fs::path& file, const std::vector<std::pair<std::string, std
   }
   ASSERT_EQ(zip_close(z), 0);
 }
+
+// Lines of the debug log written while alive that contain `needle`.
+class LogCapture {
+ public:
+  explicit LogCapture(const fs::path& file) : file_(file) { platform::Log::Open(file_); }
+  ~LogCapture() { platform::Log::Close(); }
+  int Count(const std::string& needle) {
+    platform::Log::Close();
+    std::ifstream in(file_);
+    int n = 0;
+    for (std::string line; std::getline(in, line);) n += line.find(needle) != std::string::npos;
+    platform::Log::Open(file_);
+    return n;
+  }
+
+ private:
+  fs::path file_;
+};
 
 const char* kHairA = "assets/update_assets/pack1/customization/hair/girl_hair_20_a_hair.png";
 
@@ -138,6 +157,7 @@ TEST_F(AssetPacks, HostileAddressesAreRefused) {
                {"C:", "pack1"},
                {"packs\\", "pack1"},
                {"packs/", ""}};
+  LogCapture log(dir.path() / "log.txt");
   for (const auto& c : cases) {
     std::string why;
     EXPECT_FALSE(AssetBundlesManager::ResolvePackAddress(dir.path(), c.url, c.name, &why)) << c.url << c.name;
@@ -149,6 +169,7 @@ TEST_F(AssetPacks, HostileAddressesAreRefused) {
   EXPECT_FALSE(AssetBundlesManager::ResolvePackAddress(dir.path(), nul, "pack1"));
   EXPECT_TRUE(packs->bundlesData.empty());
   EXPECT_EQ(refreshes, 0);
+  EXPECT_EQ(log.Count("refused"), static_cast<int>(std::size(cases)));
 
   // Plain relative addresses, with or without the local-file scheme, stay inside the folder.
   EXPECT_EQ(AssetBundlesManager::ResolvePackAddress(dir.path(), "packs/", "pack1"), dir.path() / "packs" / "pack1");
@@ -167,7 +188,9 @@ TEST_F(AssetPacks, UnreadablePacksAreSkipped) {
   fs::copy_file(good, dir.path() / "packs" / "cut");
   fs::resize_file(dir.path() / "packs" / "cut", size / 2);
   fs::create_directories(dir.path() / "packs" / "folder");
+  LogCapture log(dir.path() / "log.txt");
   for (const char* name : {"junk", "cut", "missing", "folder"}) Load("packs/", name);
+  EXPECT_EQ(log.Count("skipped, not readable"), 4);
   EXPECT_TRUE(packs->bundlesData.empty());
   EXPECT_EQ(refreshes, 0);
   Load("packs/", "pack1");
@@ -200,6 +223,8 @@ TEST(TextureUtilsLoadLocal, MissingCorruptAndGoodFiles) {
     bad << "\x89PNG garbage";
   }
   EXPECT_FALSE(TextureUtils::LoadLocal((dir.path() / "bad.png").string()));
+  LogCapture log(dir.path() / "log.txt");
   EXPECT_FALSE(TextureUtils::LoadLocal((dir.path() / "none.png").string()));
+  EXPECT_EQ(log.Count("FILE NOT FOUND AT: " + (dir.path() / "none.png").string()), 1);
   EXPECT_FALSE(TextureUtils::LoadLocal(dir.path().string()));  // a folder is not a picture
 }
