@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -357,10 +359,17 @@ TEST(Seed, HoldsTheAppsStartingData) {
       }
     }
   }
-  EXPECT_EQ(seenProps, props);
+  // Everything the art was first drawn for is on sale, and everything on sale is drawn.
+  for (const auto& prop : props) EXPECT_TRUE(seenProps.count(prop)) << prop << " is not on sale";
+  for (const auto& prop : seenProps) {
+    EXPECT_TRUE(std::filesystem::exists(HISTORIAS_ROOT "/assets/objects/" + prop + ".svg")) << prop << " is not drawn";
+  }
   const std::set<std::string> drawn = ShippedGarments();
   for (const auto& garment : seenGarments) EXPECT_TRUE(drawn.count(garment)) << garment << " is on sale but not drawn";
-  EXPECT_EQ(seenBackgrounds, backgrounds);
+  for (const auto& bg : backgrounds) EXPECT_TRUE(seenBackgrounds.count(bg)) << bg << " is not on sale";
+  for (const auto& bg : seenBackgrounds) {
+    EXPECT_TRUE(std::filesystem::exists(HISTORIAS_ROOT "/assets/Backgrounds/" + bg + ".svg")) << bg << " is not drawn";
+  }
   EXPECT_EQ(seenKinds, kinds);
   EXPECT_TRUE(backgroundIds.count(0)) << "a new keyframe starts on background 0";
   EXPECT_TRUE(db["catalogos"].contains("mirel"));
