@@ -382,7 +382,8 @@ void DatabaseApi::Write(const std::string& method, const Path& path, const httpl
       SendError(res, 401, "Permission denied");
       return;
     }
-  if (!updates.empty() && !store_.Commit(updates, &error)) {
+  uint64_t ticket = 0;
+  if (!updates.empty() && !store_.Commit(updates, &ticket, &error)) {
     std::fprintf(stderr, "write failed: %s\n", error.c_str());
     SendError(res, 500, "Internal error: the write was not stored");
     return;
@@ -393,6 +394,12 @@ void DatabaseApi::Write(const std::string& method, const Path& path, const httpl
     answer = store_.RenderLocked(target, false);  // the writer lock keeps the tree still
   else if (method == "DELETE")
     answer = "null";
+  writeLock.unlock();
+  if (ticket && !store_.WaitDurable(ticket, &error)) {
+    std::fprintf(stderr, "write not synced: %s\n", error.c_str());
+    SendError(res, 500, "Internal error: the write may not be on disk");
+    return;
+  }
   SendJson(res, 200, answer);
 }
 

@@ -54,7 +54,10 @@ bool LoadSeed(const std::string& file, const std::string& dataDir, const Json& s
       *error = "seed database: " + *error;
       return false;
     }
-    if (!store.Commit({Update{{}, value}}, error)) return false;
+    uint64_t ticket = 0;
+    if (!store.Commit({Update{{}, value}}, &ticket, error)) return false;
+    lock.unlock();
+    if (!store.WaitDurable(ticket, error)) return false;
   }
 
   std::string passwordsFile = dataDir + "/seed-passwords.json";

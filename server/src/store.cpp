@@ -140,6 +140,7 @@ void RenderNode(const Node& node, std::string& out) {
 
 Store::~Store() {
   if (db_) sqlite3_close(db_);
+  if (walFd_ >= 0) ::close(walFd_);
 }
 
 bool Store::Open(const std::string& file, const rules::RuleSet* rules, std::string* error) {
@@ -153,9 +154,11 @@ bool Store::Open(const std::string& file, const rules::RuleSet* rules, std::stri
     return false;
   }
   sqlite3_busy_timeout(db_, 5000);
-  // WAL with FULL sync: a commit returns only once its frames are on disk, so an answered
-  // write survives kill -9 and power loss alike.
-  if (!Exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", error)) return false;
+  // WAL with NORMAL sync: a commit hands its frames to the kernel (enough for kill -9), and
+  // WaitDurable fsyncs the log before a write is answered (enough for a power cut), once for
+  // every writer that committed meanwhile.
+  if (!Exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", error)) return false;
+  walFile_ = file + "-wal";
   if (!Exec(db_,
             "CREATE TABLE IF NOT EXISTS nodes (path TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID;",
             error))
@@ -496,10 +499,37 @@ bool Store::Persist(const std::vector<Update>& updates, std::string* error) {
   return true;
 }
 
-bool Store::Commit(const std::vector<Update>& updates, std::string* error) {
+bool Store::Commit(const std::vector<Update>& updates, uint64_t* ticket, std::string* error) {
   if (!Persist(updates, error)) return false;
-  std::unique_lock lock(treeMutex_);
-  for (const auto& update : updates) ApplyInMemory(update);
+  {
+    std::unique_lock lock(treeMutex_);
+    for (const auto& update : updates) ApplyInMemory(update);
+  }
+  *ticket = ++committed_;
+  return true;
+}
+
+bool Store::WaitDurable(uint64_t ticket, std::string* error) {
+  std::unique_lock lock(syncMutex_);
+  while (durable_ < ticket) {
+    if (syncing_) {
+      synced_.wait(lock);
+      continue;
+    }
+    syncing_ = true;
+    uint64_t target = committed_.load();  // every commit up to here has written its frames
+    lock.unlock();
+    if (walFd_ < 0) walFd_ = ::open(walFile_.c_str(), O_RDONLY | O_CLOEXEC);
+    bool ok = walFd_ >= 0 && ::fsync(walFd_) == 0;
+    lock.lock();
+    syncing_ = false;
+    synced_.notify_all();
+    if (!ok) {
+      *error = "cannot sync " + walFile_;
+      return false;
+    }
+    durable_ = std::max(durable_, target);
+  }
   return true;
 }
 

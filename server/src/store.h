@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -91,9 +93,12 @@ class Store {
   bool QueryLocked(const Path& path, const QuerySpec& spec, std::string* out,
                    std::string* error) const;
 
-  // Makes the updates durable in one transaction, then applies them to memory. Call with the
-  // write lock held.
-  bool Commit(const std::vector<Update>& updates, std::string* error);
+  // Commits the updates in one transaction, then applies them to memory. Call with the write
+  // lock held; *ticket names the commit for WaitDurable.
+  bool Commit(const std::vector<Update>& updates, uint64_t* ticket, std::string* error);
+  // Returns once commit `ticket` is on disk. Call without the write lock: writers that finish
+  // together share one fsync of the log.
+  bool WaitDurable(uint64_t ticket, std::string* error);
 
   bool Empty() const;
 
@@ -110,6 +115,14 @@ class Store {
   std::unique_ptr<Node> root_ = std::make_unique<Node>();
   mutable std::shared_mutex treeMutex_;
   std::mutex writerMutex_;
+
+  std::string walFile_;
+  int walFd_ = -1;
+  std::atomic<uint64_t> committed_{0};
+  std::mutex syncMutex_;
+  std::condition_variable synced_;
+  uint64_t durable_ = 0;
+  bool syncing_ = false;
 };
 
 // Renders a JSON value read back from a node (arrays for integer-keyed objects).
