@@ -62,11 +62,6 @@ std::shared_ptr<T> FirstWithId(const std::vector<std::shared_ptr<T>>& list, int 
 
 }  // namespace
 
-void Items::Start() {
-  stickers.clear();
-  backgrounds.clear();
-}
-
 void Items::LoadConfigured(const std::filesystem::path& dataDir) {
   actions.clear();
   expressions.clear();

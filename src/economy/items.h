@@ -14,6 +14,8 @@ class Items : public engine::Component {
  public:
   std::vector<std::shared_ptr<SOActionData>> actions;
   std::vector<std::shared_ptr<SOExpData>> expressions;
+  // Empty from creation until the catalogue has loaded (not cleared at Start, so a catalogue
+  // that answers within the first frame is kept).
   std::vector<std::shared_ptr<SOIconData>> stickers;
   std::vector<std::shared_ptr<SOBGData>> backgrounds;
   std::vector<std::shared_ptr<SOAvatarData>> avatars;
@@ -33,7 +35,4 @@ class Items : public engine::Component {
   // AllLoaded. The two lists are rebuilt on each call, so a pack that loads later does not
   // leave every prop in the palettes twice.
   void AddItems(const std::vector<Categories>& categories);
-
- protected:
-  void Start() override;
 };
