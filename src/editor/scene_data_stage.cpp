@@ -1,6 +1,7 @@
 #include "editor/scene_data_stage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,10 +34,21 @@ void SkipUnreadable(std::string_view line) {
                          " characters)");
 }
 
+// Lines come from other users' films: an object cannot stand at NaN or grow to infinity.
+bool Finite(const SOData& r) {
+  return std::isfinite(r.pos.x) && std::isfinite(r.pos.y) && std::isfinite(r.pos.z) && std::isfinite(r.rot) &&
+         std::isfinite(r.size);
+}
+
 std::shared_ptr<SOIconData> IconFromLine(std::string_view line) {
   auto record = std::make_shared<SOIconData>();
-  if (!SceneData::SetSOData(line, *record)) return nullptr;
+  if (!SceneData::SetSOData(line, *record) || !Finite(*record)) return nullptr;
   return record;
+}
+
+std::shared_ptr<SOAvatarData> AvatarFromLine(std::string_view line) {
+  auto record = SceneData::GetAvatarFromSring(line);
+  return record && Finite(*record) ? record : nullptr;
 }
 
 }  // namespace
@@ -60,7 +72,7 @@ void SceneDataStage::DeleteSO(std::string_view line, SceneObjectsManager* stage)
   const std::string_view kind = SceneData::KindOf(line);
   std::shared_ptr<SOData> record;
   if (kind == "a")
-    record = SceneData::GetAvatarFromSring(line);
+    record = AvatarFromLine(line);
   else if (kind == "o")
     record = IconFromLine(line);
   else
@@ -76,7 +88,7 @@ void SceneDataStage::AddSO(std::string_view line, SceneObjectsManager* stage) {
   const std::string_view kind = SceneData::KindOf(line);
   std::shared_ptr<SOData> record;
   if (kind == "a") {
-    auto avatar = SceneData::GetAvatarFromSring(line);
+    auto avatar = AvatarFromLine(line);
     if (!avatar) {
       SkipUnreadable(line);
       return;
@@ -138,7 +150,7 @@ engine::Vec3 SceneDataStage::CharacterShouldWalkTo(const SceneData* following, c
   const engine::Vec3 stay(0.0f, 0.0f, 0.0f);
   if (!HasLines(following)) return stay;
   for (const std::string& line : *following->all) {
-    auto other = SceneData::GetAvatarFromSring(line);
+    auto other = AvatarFromLine(line);
     if (!other || other->id != avatarID) continue;
     const engine::Vec3 d = other->pos - record.pos;
     if (other->size != record.size || d.x * d.x + d.y * d.y + d.z * d.z < 1e-10f) return stay;
@@ -152,7 +164,7 @@ void SceneDataStage::MakeCharactersWalk(const SceneData& active, const SceneData
   if (!HasLines(&active) || !movement) return;
   const std::vector<std::string> lines = *active.all;
   for (const std::string& line : lines) {
-    auto avatar = SceneData::GetAvatarFromSring(line);
+    auto avatar = AvatarFromLine(line);
     if (!avatar) continue;
     const engine::Vec3 to = CharacterShouldWalkTo(following, *avatar, avatar->id);
     if (to == engine::Vec3(0.0f, 0.0f, 0.0f)) continue;

@@ -1,5 +1,7 @@
 #include "playback/movement_manager.h"
 
+#include <cmath>
+
 #include "editor/avatar.h"
 #include "editor/avatar_actions_manager.h"
 #include "editor/scenario.h"
@@ -14,6 +16,7 @@ SceneObjectsManager* MovementManager::Stage() const {
 }
 
 void MovementManager::MoveCharacter(int avatarID, engine::Vec3 to, float timeToNextFrame) {
+  if (!std::isfinite(to.x) || !std::isfinite(to.y) || !std::isfinite(timeToNextFrame)) return;
   SceneObjectsManager* stage = Stage();
   Avatar* avatar = stage ? stage->GetAvatarInSceneById(avatarID) : nullptr;
   if (!avatar) return;

@@ -71,6 +71,8 @@ TEST_F(KeyframeStage, BadAndForeignLinesAreSkipped) {
       "0|x|0|0|0|1|False|o|objects/cat",         // not a number
       "0|3|0|0|0|1|False|z|objects/cat",         // unknown kind
       "0|1e999|0|0|0|1|False|a|0*0*g*",          // out of range
+      "0|NaN|0|0|0|1|False|a|0*0*g*",            // nowhere
+      "0|2|0|0|0|Infinity|False|o|objects/cat",  // endless
       "0|5|0|0|0|1|False|o|../../etc/passwd",    // a path outside the pictures shows nothing
       kDog,
   };
