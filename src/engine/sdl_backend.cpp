@@ -40,6 +40,12 @@ void SdlBackend::PollEvents(Engine& engine) {
       engine.RequestQuit();
       continue;
     }
+    if (ev.type == SDL_RENDER_DEVICE_RESET) {
+      // Every texture died with the device (Direct3D, Android): a new device makes the textures
+      // upload again at their next draw instead of using dead handles.
+      device_ = std::make_unique<RenderDevice>(renderer_);
+      continue;
+    }
     if (ev.type == SDL_WINDOWEVENT) {
       switch (ev.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED: engine.NotifyFocus(true); break;
