@@ -107,6 +107,9 @@ TEST_F(IdentityTest, HostedErrorMessages) {
       {"signupNewUser", {{"email", "sin-arroba"}, {"password", "secreto1"}}, "INVALID_EMAIL"},
       {"verifyPassword", {{"email", "nadie@example.com"}, {"password", "secreto1"}}, "EMAIL_NOT_FOUND"},
       {"verifyPassword", {{"email", "taken@example.com"}, {"password", "equivocada"}}, "INVALID_PASSWORD"},
+      {"signupNewUser", Json::array({"taken@example.com"}), "INVALID_JSON"},
+      {"signupNewUser", {{"email", 5}, {"password", true}}, "MISSING_EMAIL"},
+      {"verifyPassword", {{"email", {{"$gt", ""}}}, {"password", "x"}}, "INVALID_EMAIL"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.endpoint + " " + c.body.dump());
