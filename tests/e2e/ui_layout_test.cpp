@@ -108,3 +108,36 @@ TEST_F(LayoutTest, ImagesAndTextDrawOnTheCanvas) {
     for (int x = 100; x < 200; ++x) yellow += f.GetPixel(x, y).r > 128 && f.GetPixel(x, y).g > 128;
   EXPECT_GT(yellow, 20);
 }
+
+TEST_F(LayoutTest, SlicedKeepsItsBorderAndPreserveAspectLetterboxes) {
+  backend->Resize(200, 100);
+  canvas->referenceResolution = {200, 100};
+  // 8x8 picture: a 2 px red frame around white.
+  engine::Image frame(8, 8, {255, 0, 0, 255});
+  for (int y = 2; y < 6; ++y)
+    for (int x = 2; x < 6; ++x) frame.SetPixel(x, y, {255, 255, 255, 255});
+  RectTransform* panel = Add(canvasNode);
+  panel->Pin({0, 1}, {80, 40});
+  auto* sliced = panel->GetNode()->AddComponent<engine::UIImage>();
+  sliced->sprite = engine::Texture::FromImage(frame);
+  sliced->type = engine::UIImage::Type::Sliced;
+  sliced->borderLeft = sliced->borderRight = sliced->borderTop = sliced->borderBottom = 2;
+  sliced->borderScale = 2;  // 4 canvas units of frame
+
+  RectTransform* square = Add(canvasNode);
+  square->Pin({1, 1}, {60, 60});
+  auto* fit = square->GetNode()->AddComponent<engine::UIImage>();
+  fit->sprite = engine::Texture::FromImage(engine::Image(20, 10, {0, 255, 0, 255}));
+  fit->preserveAspect = true;
+
+  const engine::Image f = Frame();
+  auto red = [](engine::Rgba8 p) { return p.r > 200 && p.g < 60; };
+  auto white = [](engine::Rgba8 p) { return p.r > 200 && p.g > 200 && p.b > 200; };
+  EXPECT_TRUE(All(f, 0, 0, 80, 3, red));     // top edge stays 4 px thick, however wide
+  EXPECT_TRUE(All(f, 0, 0, 3, 40, red));     // left edge
+  EXPECT_TRUE(All(f, 5, 5, 75, 35, white));  // the middle stretches
+  // 60x60 box, 2:1 picture: 60x30 centred, so rows 15..45 green and the rest untouched.
+  EXPECT_TRUE(All(f, 141, 16, 199, 44, [](engine::Rgba8 p) { return p.g > 200 && p.r < 50; }));
+  EXPECT_TRUE(All(f, 141, 0, 199, 13, IsBlack));
+  EXPECT_TRUE(All(f, 141, 47, 199, 60, IsBlack));
+}
