@@ -275,8 +275,7 @@ namespace {
 void BuildGallery(engine::Engine& engine) {
   engine::Node* root = engine.CreateNode("gallery");
   // The gallery keeps its own managers, so it needs nothing of the app state.
-  auto* colors = root->AddComponent<ColorsManager>();
-  colors->LoadFolder(fs::path(engine::Resources::Default().Root()) / "palettes");
+  auto* colors = root->AddComponent<ColorsManager>();  // reads the shipped palettes
   auto* customizer = root->AddComponent<Customizer>();
   customizer->LoadShipped();
   auto* items = root->AddComponent<Items>();

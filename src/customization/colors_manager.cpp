@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "engine/resources.h"
 #include "platform/data_folder.h"
 #include "platform/json.h"
 #include "platform/log.h"
@@ -66,7 +67,15 @@ std::optional<PaletteData> ColorsManager::ParsePalette(std::string_view text, st
   return palette;
 }
 
+void ColorsManager::Awake() {
+  const std::string& root = engine::Resources::Default().Root();
+  std::error_code ec;
+  if (!root.empty() && std::filesystem::is_directory(std::filesystem::path(root) / "palettes", ec))
+    LoadFolder(std::filesystem::path(root) / "palettes");
+}
+
 int ColorsManager::LoadFolder(const std::filesystem::path& folder) {
+  all.clear();
   std::error_code ec;
   std::vector<std::filesystem::path> files;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))

@@ -25,12 +25,18 @@ class ColorsManager : public engine::Component {
   // The first palette named exactly `paletteName`, or null.
   std::shared_ptr<PaletteData> GetPallete(std::string_view paletteName) const;
 
-  // Appends every "<name>.json" of `folder` in name order ({"name": ..., "colors": ["#rrggbb"]}).
-  // A file that cannot be read or parsed, or a colour that is not "#rrggbb"/"#rrggbbaa", is
-  // skipped with a log line; returns how many palettes were added.
+  // Replaces the palettes with every "<name>.json" of `folder`, in name order
+  // ({"name": ..., "colors": ["#rrggbb", ...]}). A file that cannot be read or parsed, or that
+  // holds a colour other than "#rrggbb"/"#rrggbbaa", is skipped with a log line; returns how
+  // many palettes were read.
   int LoadFolder(const std::filesystem::path& folder);
   // One palette from the text of a palette file; nothing (and `error`) when it is unusable.
   static std::optional<PaletteData> ParsePalette(std::string_view text, std::string* error = nullptr);
   // "#rrggbb" or "#rrggbbaa".
   static std::optional<engine::Color> ParseHexColor(std::string_view text);
+
+ protected:
+  // The shipped palettes ("palettes/" under the resources' root) are there from creation, so
+  // avatars dressed in the same frame are already tinted.
+  void Awake() override;
 };

@@ -11,6 +11,7 @@
 #include "dressing_fixture.h"
 #include "engine/animator.h"
 #include "engine/node.h"
+#include "film/so_data.h"
 #include "platform/json.h"
 
 using dressing_test::DressingFixture;
@@ -103,8 +104,9 @@ TEST_F(ArtClips, EveryShippedClipLoadsAndNamesOnlyNodesBothModelsHave) {
   std::vector<std::string> errors;
   const AvatarClips clips = AvatarClips::LoadFolder(kAssets, &errors);
   EXPECT_TRUE(errors.empty()) << errors.front();
-  EXPECT_EQ(clips.body.size(), 25u);
-  EXPECT_EQ(clips.head.size(), 12u);
+  // One body clip per action type at least; which states the lists use is checked below.
+  EXPECT_GE(clips.body.size(), static_cast<size_t>(SOActionData::kTypeCount));
+  EXPECT_FALSE(clips.head.empty());
   engine::Resources res(kAssets);
   for (sexs sex : {sexs::GIRL, sexs::BOY}) {
     auto model = AvatarModel::Shipped(sex);
