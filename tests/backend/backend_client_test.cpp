@@ -1,7 +1,6 @@
 // The backend client, profile and coins against the real local server over loopback.
 #include <httplib.h>
 
-#include "backend_env.h"
 #include "backend_test_app.h"
 #include "economy/item_data.h"
 
@@ -15,13 +14,7 @@ std::string UniqueEmail(const std::string& tag) {
 
 class BackendClient : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string error;
-    auto loaded = LoadBackendEnv(&error);
-    ASSERT_TRUE(loaded) << error;
-    env = *loaded;
-    config = LocalConfig(env.baseUrl, env.apiKey);
-  }
+  void SetUp() override { RequireBackend(&env, &config); }
 
   std::unique_ptr<TestApp> MakeApp(std::function<void(platform::SettingsStore&)> seed = nullptr) {
     return std::make_unique<TestApp>(config, FreshDir("client"), std::move(seed));

@@ -2,7 +2,6 @@
 #include <httplib.h>
 
 #include "backend/cache.h"
-#include "backend_env.h"
 #include "backend_test_app.h"
 
 namespace backend_test {
@@ -16,11 +15,10 @@ constexpr const char* kPrivate = "-NhHistoriasPrivadas";
 class BackendFilms : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string error;
-    auto loaded = LoadBackendEnv(&error);
-    ASSERT_TRUE(loaded) << error;
-    env = *loaded;
-    app = std::make_unique<TestApp>(LocalConfig(env.baseUrl, env.apiKey), FreshDir("films"));
+    BackendConfig config;
+    RequireBackend(&env, &config);
+    if (HasFatalFailure()) return;
+    app = std::make_unique<TestApp>(config, FreshDir("films"));
     cache = app->node->AddComponent<Cache>();
     app->data->cache = cache;
     int ok = 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/data.h"
+#include "backend_env.h"
 #include "app/events.h"
 #include "app/settings.h"
 #include "backend/admin_data.h"
@@ -60,6 +61,15 @@ class Listen {
  private:
   Multicast<Args...>& event_;
 };
+
+// The shared test server's address, or a failed assertion naming why it is missing.
+inline void RequireBackend(BackendEnv* env, BackendConfig* config) {
+  std::string error;
+  const auto loaded = LoadBackendEnv(&error);
+  ASSERT_TRUE(loaded.has_value()) << error;
+  *env = *loaded;
+  *config = LocalConfig(env->baseUrl, env->apiKey);
+}
 
 struct TestApp {
   explicit TestApp(BackendConfig config, const std::filesystem::path& dir,
