@@ -1,7 +1,9 @@
 #include "engine/ui_scroll_view.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/ui_layout_group.h"
 
@@ -25,7 +27,8 @@ void ScrollView::Start() {
 
 void ScrollView::OnBeginDrag(const PointerEvent& e) {
   dragging_ = true;
-  if (RectTransform* c = content.Get()) dragStartContent_ = c->anchoredPosition;
+  velocity_ = {};
+  if (RectTransform* c = content.Get()) dragStartContent_ = previousContent_ = c->anchoredPosition;
   dragStartPointer_ = e.pressPosition;
 }
 
@@ -54,13 +57,46 @@ void ScrollView::MoveBy(Vec2 d) {
   const float s = Scale();
   if (horizontal) c->anchoredPosition.x += d.x / s;
   if (vertical) c->anchoredPosition.y -= d.y / s;
+  velocity_ = {};  // a wheel step or a jump ends any glide
   Clamp();
 }
 
-void ScrollView::Clamp() {
+void ScrollView::LateUpdate() {
+  RectTransform* c = content.Get();
+  const float dt = GetEngine().DeltaTime();
+  if (!c || dt <= 0.0f) {
+    Clamp();
+    return;
+  }
+  if (dragging_) {
+    // Smoothed so the speed at release is the finger's recent speed, not one frame's jitter.
+    const Vec2 now = (c->anchoredPosition - previousContent_) / dt;
+    velocity_ = Vec2::Lerp(velocity_, now, std::min(1.0f, dt * 10.0f));
+    previousContent_ = c->anchoredPosition;
+    Clamp();
+    return;
+  }
+  if (!inertia) velocity_ = {};
+  if (velocity_.SqrLength() > 1.0f) {
+    if (horizontal) c->anchoredPosition.x += velocity_.x * dt;
+    if (vertical) c->anchoredPosition.y += velocity_.y * dt;
+    const float k = std::pow(std::clamp(decelerationRate, 0.0f, 1.0f), dt);
+    velocity_ = velocity_ * k;
+  } else {
+    velocity_ = {};
+  }
+  // Hitting an end stops the glide along that axis.
+  const Vec2 pushed = ClampBy();
+  if (pushed.x != 0.0f) velocity_.x = 0.0f;
+  if (pushed.y != 0.0f) velocity_.y = 0.0f;
+}
+
+void ScrollView::Clamp() { ClampBy(); }
+
+Vec2 ScrollView::ClampBy() {
   RectTransform* c = content.Get();
   RectTransform* v = View();
-  if (!c || !v) return;
+  if (!c || !v) return {};
   // A list refilled this frame must have its final size before it is held in place.
   if (auto* layout = c->GetComponent<LayoutGroup>(); layout && layout->IsActiveAndEnabled()) layout->Rebuild();
   const Rect C = c->ScreenRect(), V = v->ScreenRect();
@@ -75,8 +111,10 @@ void ScrollView::Clamp() {
   else if (C.y + C.h < V.y + V.h)
     dy = (V.y + V.h) - (C.y + C.h);
   // Only the axes that scroll are pinned; the other keeps the layout it was given.
-  if (horizontal && dx != 0.0f) c->anchoredPosition.x += dx / s;
-  if (vertical && dy != 0.0f) c->anchoredPosition.y -= dy / s;
+  Vec2 moved;
+  if (horizontal && dx != 0.0f) c->anchoredPosition.x += moved.x = dx / s;
+  if (vertical && dy != 0.0f) c->anchoredPosition.y -= moved.y = dy / s;
+  return moved;
 }
 
 Vec2 ScrollView::NormalizedPosition() const {

@@ -18,6 +18,9 @@ class ScrollView : public Component, public PointerHandler {
   bool horizontal = false;
   bool vertical = true;
   float scrollSensitivity = 40.0f;  // canvas units per wheel step
+  // After a flick the content glides on, slowing to this fraction of its speed per second.
+  bool inertia = true;
+  float decelerationRate = 0.135f;
 
   bool HandlesDrag() const override { return true; }
   bool HandlesScroll() const override { return true; }
@@ -27,6 +30,8 @@ class ScrollView : public Component, public PointerHandler {
   void OnScroll(const PointerEvent& e) override;
 
   bool IsDragging() const { return dragging_; }
+  Vec2 Velocity() const { return velocity_; }  // canvas units per second
+  void StopMovement() { velocity_ = {}; }
   // 0..1 along each axis: x 0 shows the left end, y 1 shows the top (as scroll bars read).
   Vec2 NormalizedPosition() const;
   void SetNormalizedPosition(Vec2 p);
@@ -35,16 +40,20 @@ class ScrollView : public Component, public PointerHandler {
 
  protected:
   void Start() override;
-  void LateUpdate() override { Clamp(); }
+  void LateUpdate() override;
 
  private:
   RectTransform* View() const;
   float Scale() const;
   void MoveBy(Vec2 screenDelta);
+  // How far Clamp moved the content, canvas units.
+  Vec2 ClampBy();
 
   bool dragging_ = false;
   Vec2 dragStartContent_;
   Vec2 dragStartPointer_;
+  Vec2 velocity_;
+  Vec2 previousContent_;
 };
 
 }  // namespace engine

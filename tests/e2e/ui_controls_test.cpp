@@ -169,6 +169,7 @@ TEST_F(ControlsTest, InputFieldTakesUtf8AndBackspaceRemovesOneCharacter) {
 TEST_F(ControlsTest, ScrollViewDragsClampsAndKeepsButtonsFromFiring) {
   Node* view = Control(canvasNode, {0, 0}, {100, 50});
   auto* scroll = view->AddComponent<ScrollView>();
+  scroll->inertia = false;  // exact positions; the glide has its own test
   Node* content = Control(view, {0, 0}, {100, 200});
   scroll->content = content->GetComponent<RectTransform>();
   Button* item = Control(content, {0, 0}, {100, 40})->AddComponent<Button>();
@@ -196,6 +197,30 @@ TEST_F(ControlsTest, ScrollViewDragsClampsAndKeepsButtonsFromFiring) {
   scroll->SetNormalizedPosition({0, 1});
   Tap({50, 20});
   EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ControlsTest, FlickedListGlidesSlowsAndStopsAtTheEnd) {
+  Node* view = Control(canvasNode, {0, 0}, {100, 50});
+  auto* scroll = view->AddComponent<ScrollView>();
+  Node* content = Control(view, {0, 0}, {100, 400});
+  scroll->content = content->GetComponent<RectTransform>();
+  engine->Step(1.0 / 60);
+  auto top = [&] { return content->GetComponent<RectTransform>()->ScreenRect().y; };
+  Drag({50, 45}, {50, 15}, 3);  // a quick flick upwards
+  const float released = top();
+  engine->Step(1.0 / 60);
+  const float y1 = top();
+  engine->Step(1.0 / 60);
+  const float y2 = top();
+  EXPECT_LT(y1, released);                   // keeps going after the finger left
+  EXPECT_GT(y1 - y2, 0.0f);
+  EXPECT_LT(y1 - y2, released - y1 + 0.01f);  // and slows down
+  for (int i = 0; i < 600; ++i) engine->Step(1.0 / 60);
+  EXPECT_EQ(scroll->Velocity(), (Vec2{}));
+  EXPECT_GE(top(), -350.0f - 0.5f);  // never past the end of the list
+  const float rest = top();
+  engine->Step(1.0 / 60);
+  EXPECT_EQ(top(), rest);
 }
 
 TEST_F(ControlsTest, AnimationsPlayByNameOnTheAppClock) {
