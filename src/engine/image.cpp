@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -72,6 +73,11 @@ bool HeaderSizeAcceptable(std::span<const uint8_t> b, std::string* error) {
 
 }  // namespace
 
+uint64_t Image::NextVersion() {
+  static std::atomic<uint64_t> counter{1};
+  return counter++;
+}
+
 Image::Image(int width, int height, Rgba8 fill) {
   if (width <= 0 || height <= 0) return;
   width_ = width;
@@ -93,7 +99,7 @@ void Image::SetPixel(int x, int y, Rgba8 c) {
   p[1] = c.g;
   p[2] = c.b;
   p[3] = c.a;
-  ++version_;
+  Touch();
 }
 
 Color Image::GetPixelColor(int x, int y) const {
@@ -110,7 +116,7 @@ void Image::Fill(Rgba8 c) {
     pixels_[i + 2] = c.b;
     pixels_[i + 3] = c.a;
   }
-  ++version_;
+  Touch();
 }
 
 std::vector<uint8_t> Image::EncodePng(std::string* error) const {

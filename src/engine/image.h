@@ -46,9 +46,10 @@ class Image {
   uint8_t* Data() { return pixels_.data(); }
   size_t ByteSize() const { return pixels_.size(); }
 
-  // Bumped by every change, so a texture made from this image knows when to upload again.
+  // A new value after every change, unique across all images, so a texture knows when to upload
+  // again even when a different image is put in place. Writers through Data() call Touch().
   uint64_t Version() const { return version_; }
-  void Touch() { ++version_; }
+  void Touch() { version_ = NextVersion(); }
 
   std::vector<uint8_t> EncodePng(std::string* error = nullptr) const;
   bool SavePng(const std::string& path, std::string* error = nullptr) const;
@@ -68,8 +69,10 @@ class Image {
  private:
   int width_ = 0;
   int height_ = 0;
+  static uint64_t NextVersion();
+
   std::vector<uint8_t> pixels_;
-  uint64_t version_ = 0;
+  uint64_t version_ = NextVersion();
 };
 
 }  // namespace engine

@@ -50,7 +50,6 @@ void Texture::Release() {
 
 void Texture::SetImage(Image image) {
   image_ = std::move(image);
-  image_.Touch();
   if (image_.Width() != width_ || image_.Height() != height_) Release();
   width_ = image_.Width();
   height_ = image_.Height();

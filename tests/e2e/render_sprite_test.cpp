@@ -67,6 +67,15 @@ TEST_F(SpriteTest, TintMultipliesThePicture) {
   }
 }
 
+TEST_F(SpriteTest, ChangedOrReplacedPicturesReachTheScreen) {
+  SpriteRenderer* s = AddSprite(Image(10, 10, {255, 0, 0, 255}), {0, 0, 0});
+  EXPECT_TRUE(IsRed(Frame().GetPixel(100, 50)));
+  s->Sprite()->MutableImage().Fill({0, 255, 0, 255});
+  EXPECT_EQ(Frame().GetPixel(100, 50).g, 255);
+  s->Sprite()->SetImage(Image(10, 10, {0, 0, 255, 255}));  // same size, a different image
+  EXPECT_EQ(Frame().GetPixel(100, 50).b, 255);
+}
+
 TEST_F(SpriteTest, FlipsMirrorThePicture) {
   SpriteRenderer* s = AddSprite(Halves(), {0, 0, 0});
   // Sprite spans x 95..105, y 45..55 on screen.
