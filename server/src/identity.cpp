@@ -298,7 +298,7 @@ Identity::Result Identity::SignUp(const json& body) {
 Identity::Result Identity::VerifyPassword(const json& body) {
   std::string email = StringMember(body, "email");
   std::string password = StringMember(body, "password");
-  if (email.empty()) return Error(400, "INVALID_EMAIL");
+  if (!ValidEmail(email)) return Error(400, "INVALID_EMAIL");
   if (password.empty()) return Error(400, "MISSING_PASSWORD");
   Account account;
   if (!FindByEmail(email, &account)) return Error(400, "EMAIL_NOT_FOUND");

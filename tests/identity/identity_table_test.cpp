@@ -214,6 +214,7 @@ const IdentityCase kCases[] = {
     {"SignInWrongPassword", true, Op::SignIn, "{account}", "Incorrecta1", Key::Good, 400, "INVALID_PASSWORD", {}},
     {"SignUpCapitalEmail", false, Op::SignUp, "{Fresh}", "Secreto123", Key::Good, 200, "", kSignUpMembers},
     {"SignInCapitalEmail", true, Op::SignIn, "{Account}", "{password}", Key::Good, 200, "", kSignInMembers},
+    {"SignInBadEmail", false, Op::SignIn, "no-es-un-email", "Secreto123", Key::Good, 400, "INVALID_EMAIL", {}},
     {"SignInUnknownEmail", false, Op::SignIn, "{fresh}", "Secreto123", Key::Good, 400, "EMAIL_NOT_FOUND", {}},
     {"SignInEmptyPassword", true, Op::SignIn, "{account}", "", Key::Good, 400, "MISSING_PASSWORD", {}},
     {"PasswordReset", true, Op::Reset, "{account}", "", Key::Good, 200, "", {"email"}},
