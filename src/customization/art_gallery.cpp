@@ -52,6 +52,7 @@ void ArtGallery::BuildPages() {
   pages_.clear();
   pages_.push_back({PageKind::GIRLS, "Ropa de chicas", ""});
   pages_.push_back({PageKind::BOYS, "Ropa de chicos", ""});
+  pages_.push_back({PageKind::FACES, "Caras", ""});
   pages_.push_back({PageKind::PROPS, "Objetos", ""});
   pages_.push_back({PageKind::BACKGROUNDS, "Fondos", ""});
   for (const auto& bg : backgrounds_) pages_.push_back({PageKind::STAGE, "Escenario: " + Leaf(bg), bg});
@@ -162,6 +163,22 @@ void ArtGallery::ShowPage(int index) {
       FitCamera(-half, -40.0f, half, kFigureHeight + 40.0f);
       break;
     }
+    case PageKind::FACES: {
+      // Every expression, alternately on a girl and a boy, in the order of the expression list.
+      const int perRow = 6;
+      const float spacing = 620.0f, rowStep = kFigureHeight + 200.0f;
+      const int count = items ? static_cast<int>(items->expressions.size()) : 0;
+      for (int i = 0; i < count; ++i) {
+        AvatarCustomizer* f = AddFigure(page, i % 2, i, (i % perRow) * spacing, -(i / perRow) * rowStep, 1.0f);
+        engine::Node* head = f->GetNode()->FindRecursive("head");
+        auto* face = head ? head->GetComponent<engine::Animator>() : nullptr;
+        const std::string& clip = items->expressions[i]->clip;
+        if (face && face->HasState(clip)) face->Play(clip, engine::Animator::PlayMode::Restart);
+      }
+      const int rows = std::max(1, (count + perRow - 1) / perRow);
+      FitCamera(-spacing / 2.0f, -(rows - 1) * rowStep - 40.0f, (perRow - 0.5f) * spacing, kFigureHeight + 40.0f);
+      break;
+    }
     case PageKind::PROPS: {
       // Shelves: props left to right at their own size, a new shelf when one is full; the
       // shelf width is chosen so the whole set comes out about as wide as the screen.
@@ -222,7 +239,7 @@ void ArtGallery::ShowPage(int index) {
     }
   }
   PlayAction(currentAction_);
-  if (p.kind != PageKind::BACKGROUNDS && actionSeconds > 0.0f) {
+  if (p.kind != PageKind::BACKGROUNDS && p.kind != PageKind::FACES && actionSeconds > 0.0f) {
     engine::Ref<ArtGallery> self(this);
     InvokeRepeating([self] {
       if (self) self->PlayAction(self->CurrentAction() + 1);
@@ -239,9 +256,13 @@ void ArtGallery::PlayAction(int index) {
   currentAction_ = ((index % count) + count) % count;
   const auto& action = items->actions[currentAction_];
   std::shared_ptr<SOExpData> expression = items->GetExpression(action->expressionID);
+  // On the faces page bodies stand still and every head keeps its own expression.
+  const bool faces = !pages_.empty() && pages_[currentPage_].kind == PageKind::FACES;
+  if (faces) expression = nullptr;
+  const std::string clip = faces ? "idle" : action->clip;
   for (AvatarCustomizer* figure : Figures()) {
     if (auto* body = figure->GetNode()->GetComponentInChildren<engine::Animator>())
-      if (body->HasState(action->clip)) body->Play(action->clip, engine::Animator::PlayMode::Restart);
+      if (body->HasState(clip)) body->Play(clip, engine::Animator::PlayMode::Restart);
     engine::Node* head = figure->GetNode()->FindRecursive("head");
     auto* face = head ? head->GetComponent<engine::Animator>() : nullptr;
     if (face && expression && face->HasState(expression->clip)) face->Play(expression->clip, engine::Animator::PlayMode::Restart);
@@ -253,7 +274,8 @@ void ArtGallery::RefreshTitle() {
   if (!title || pages_.empty()) return;
   const Page& p = pages_[currentPage_];
   std::string text = p.title;
-  if (p.kind != PageKind::BACKGROUNDS && p.kind != PageKind::PROPS && items && !items->actions.empty())
+  const bool actionsShown = p.kind != PageKind::BACKGROUNDS && p.kind != PageKind::PROPS && p.kind != PageKind::FACES;
+  if (actionsShown && items && !items->actions.empty())
     text += "  -  " + items->actions[currentAction_]->itemName;
   text += "   (" + std::to_string(currentPage_ + 1) + "/" + std::to_string(pages_.size()) + ")";
   title->text = text;

@@ -20,13 +20,13 @@ class ColorsManager;
 class Customizer;
 class Items;
 
-// Pages: girls' outfits, boys' outfits, props at the common scale (a girl beside them for
-// size), every background, then each background as a stage with both models and a few props.
+// Pages: girls' outfits, boys' outfits, every expression, props at the common scale (a girl
+// beside them for size), every background, then each background as a stage with both models and a few props.
 // A tap or the right arrow turns the page, the left arrow goes back, space plays the next
 // action; on outfit and stage pages the action also changes every `actionSeconds`.
 class ArtGallery : public engine::Component {
  public:
-  enum class PageKind { GIRLS, BOYS, PROPS, BACKGROUNDS, STAGE };
+  enum class PageKind { GIRLS, BOYS, FACES, PROPS, BACKGROUNDS, STAGE };
   struct Page {
     PageKind kind = PageKind::GIRLS;
     std::string title;
