@@ -170,13 +170,17 @@ std::shared_ptr<const AvatarModel> AvatarModel::Load(const std::string& file, st
   return FromJsonText(*text, error);
 }
 
+// Read once per resources root, so a root set after a first early call is still honoured.
 std::shared_ptr<const AvatarModel> AvatarModel::Shipped(sexs sex) {
+  static std::string roots[2];
   static std::shared_ptr<const AvatarModel> models[2];
   static bool tried[2] = {false, false};
   const int i = sex == sexs::BOY ? 1 : 0;
-  if (!tried[i]) {
+  const std::string& root = engine::Resources::Default().Root();
+  if (!tried[i] || roots[i] != root) {
     tried[i] = true;
-    const std::string file = engine::Resources::Default().Root() + (i ? "/models/boy.json" : "/models/girl.json");
+    roots[i] = root;
+    const std::string file = root + (i ? "/models/boy.json" : "/models/girl.json");
     std::string error;
     models[i] = Load(file, error);
     if (!models[i]) platform::Log::Error("AvatarModel: " + file + " not usable (" + error + ")");
@@ -185,7 +189,14 @@ std::shared_ptr<const AvatarModel> AvatarModel::Shipped(sexs sex) {
 }
 
 const AvatarClips& AvatarModel::ShippedClips() {
-  static const AvatarClips clips = AvatarClips::LoadFolder(engine::Resources::Default().Root());
+  static std::string root;
+  static AvatarClips clips;
+  static bool loaded = false;
+  if (!loaded || root != engine::Resources::Default().Root()) {
+    loaded = true;
+    root = engine::Resources::Default().Root();
+    clips = AvatarClips::LoadFolder(root);
+  }
   return clips;
 }
 

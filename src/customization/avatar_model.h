@@ -59,9 +59,9 @@ class AvatarModel {
   static std::shared_ptr<const AvatarModel> FromJsonText(std::string_view text, std::string& error);
   static std::shared_ptr<const AvatarModel> Load(const std::string& file, std::string& error);
   // The shipped model of that sex ("models/boy.json" for BOY, "models/girl.json" otherwise)
-  // under the default resources' root, read once; null (logged) when it cannot be read.
+  // under the default resources' root, read once per root; null (logged) when it cannot be read.
   static std::shared_ptr<const AvatarModel> Shipped(sexs sex);
-  // The shipped clips, read once.
+  // The shipped clips, read once per root.
   static const AvatarClips& ShippedClips();
 
   // Builds the figure under `parent`: sprite renderers with the pictures from `resources`, an
