@@ -51,8 +51,8 @@ std::optional<FirebaseAuthManager::Keys> SetKeys(const Json& json) {
 
 std::string ErrorText(const platform::HttpError& e) {
   std::string text = e.message;
-  if (e.status) text += " (" + std::to_string(e.status) + ")";
-  if (!e.body.empty()) text += " " + e.body.substr(0, 500);
+  if (e.status) text.append(" (").append(std::to_string(e.status)).append(")");
+  if (!e.body.empty()) text.append(" ").append(e.body, 0, 500);
   return text;
 }
 
