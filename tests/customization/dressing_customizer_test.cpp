@@ -186,6 +186,11 @@ TEST_F(Dressing, MissingArtLeavesALitLayerWithoutAPicture) {
   EXPECT_FALSE(d->hat_over->Sprite());
   EXPECT_FALSE(d->hat_under->IsEnabled());
   Events::OnColorize.Invoke(11, {ghost}, 1);  // only a log line
+  // A name that tries to leave the art folder finds nothing either.
+  ghost->colorPallete = "../../../../etc/passwd";
+  Events::OnCustomize.Invoke(11, {ghost});
+  EXPECT_TRUE(d->hat_over->IsEnabled());
+  EXPECT_FALSE(d->hat_over->Sprite());
 }
 
 TEST(NoTintName, LastUnderscorePartOfTheFileName) {
