@@ -303,3 +303,20 @@ TEST_F(AppFlowTest, LaterPanelsAndManagersJoinEveryOverlayAndTheAppState) {
   EXPECT_EQ(installs, 1);
   EXPECT_TRUE(engine->FindRecursive("Popup"));
 }
+
+TEST_F(AppFlowTest, ATapAnywhereOnTheSplashScreenGoesOnOnceLoaded) {
+  Start();
+  Load("Splash");
+  auto tap = [&] {
+    engine->GetInput().InjectMouseDown({300, 500});
+    Frame();
+    engine->GetInput().InjectMouseUp({300, 500});
+    Frame();
+    Frame();
+  };
+  tap();  // the loading overlay takes the tap
+  EXPECT_EQ(engine->Scenes().CurrentScene(), "Splash");
+  Events::OnThemesLoadedComplete.Invoke();
+  tap();
+  EXPECT_EQ(engine->Scenes().CurrentScene(), "MainMenu");
+}
