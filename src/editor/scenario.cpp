@@ -6,6 +6,7 @@
 #include "editor/avatar.h"
 #include "editor/avatar_actions_manager.h"
 #include "editor/avatar_expresions_manager.h"
+#include "editor/scene_data_stage.h"
 #include "editor/scene_object.h"
 #include "editor/scene_objects_manager.h"
 #include "editor/screenshot.h"
@@ -36,8 +37,12 @@ std::string CustomizationOf(const Avatar& a) {
 }  // namespace
 
 void Scenario::Awake() {
-  // The first stage stays registered while it lives.
-  if (!mInstance) mInstance = this;
+  // The first stage stays registered while it lives, and the film store shows keyframes on it.
+  if (!mInstance) {
+    mInstance = this;
+    registered_ = true;
+    ScenesData::SetKeyframeShower(&SceneDataStage::AddSceneObjectsToScene);
+  }
   if (!sceneObejctsManager) sceneObejctsManager = GetComponent<SceneObjectsManager>();
   if (!movementManager) movementManager = GetComponent<MovementManager>();
   GetNode()->SetLocalPosition(offset);
@@ -52,6 +57,12 @@ void Scenario::Start() {
 }
 
 void Scenario::OnDestroy() {
+  // Without a stage a keyframe has nowhere to go: the film store then places nothing.
+  if (registered_) {
+    registered_ = false;
+    mInstance.Reset();
+    ScenesData::SetKeyframeShower(nullptr);
+  }
   if (!subscribed_) return;
   Events::RestartGame.Remove(this, &Scenario::RestartGame);
   Events::OnSaveScene.Remove(this, &Scenario::OnSaveScene);

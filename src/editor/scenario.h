@@ -40,5 +40,6 @@ class Scenario : public engine::Component {
   void WaitTillScenesLoaded();
 
   static inline engine::Ref<Scenario> mInstance;
+  bool registered_ = false;
   bool subscribed_ = false;
 };

@@ -338,12 +338,23 @@ TEST_F(StageObjects, StageWaitsForALoadingFilmThenShowsItsFirstKeyframe) {
   EventCount overlay(Events::OnLoading);
   for (int i = 0; i < 30; ++i) Step(0.05);
   EXPECT_EQ(loaded.count, 0);
-  SetFilm({"1#"}, 3);
+  SetFilm({"1#0|2|0|0|0|1|False|o|objects/cat", "1#"}, 2);
+  store->currentFilmData->framecount = 2;
   store->loadedDone = true;
   for (int i = 0; i < 5; ++i) Step(0.05);
   EXPECT_EQ(loaded.count, 1);
   EXPECT_EQ(overlay.count, 1);
   EXPECT_EQ(store->currentSceneId, 1);
+  ASSERT_NE(Scenario::Instance(), nullptr);
+  ASSERT_EQ(Scenario::Instance()->sceneObejctsManager->Count(), 1u);  // keyframe 1 is on the stage
+  EXPECT_EQ(Scenario::Instance()->sceneObejctsManager->Objects()[0]->data->itemName, "objects/cat");
+
+  engine_->Scenes().Register("Empty", [](engine::Engine&) {});
+  engine_->Scenes().LoadScene("Empty");
+  Step();
+  EventCount placed(Events::AddSceneObject);
+  store->AddSceneObjectsToScene(true);  // no stage: nothing is shown
+  EXPECT_EQ(placed.count, 0);
 }
 
 }  // namespace
