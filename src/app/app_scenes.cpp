@@ -8,6 +8,7 @@
 #include "app/splash.h"
 #include "customization/customizer.h"
 #include "economy/items.h"
+#include "editor/stage_scenes.h"
 #include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/ui_button.h"
@@ -104,6 +105,7 @@ std::string AppScenes::Register(engine::Engine& engine) {
   engine.Scenes().Register("Splash", [this](engine::Engine& e) { BuildSplash(e); });
   for (const char* name : kPlaceholders)
     engine.Scenes().Register(name, [this, n = std::string(name)](engine::Engine& e) { BuildPlaceholder(e, n); });
+  StageScenes::Register(engine.Scenes(), [this](engine::Engine& e) { BuildOverlays(e); });  // "Game", "Player"
   return startOnIntro_ ? kIntro : "Splash";
 }
 
