@@ -75,7 +75,6 @@ void ColorsManager::Awake() {
 }
 
 int ColorsManager::LoadFolder(const std::filesystem::path& folder) {
-  all.clear();
   std::error_code ec;
   std::vector<std::filesystem::path> files;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
@@ -85,6 +84,8 @@ int ColorsManager::LoadFolder(const std::filesystem::path& folder) {
     return 0;
   }
   std::sort(files.begin(), files.end());
+  // A folder that cannot be listed leaves the palettes there were.
+  all.clear();
   int added = 0;
   for (const auto& file : files) {
     std::string error;

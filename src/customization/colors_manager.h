@@ -27,8 +27,8 @@ class ColorsManager : public engine::Component {
 
   // Replaces the palettes with every "<name>.json" of `folder`, in name order
   // ({"name": ..., "colors": ["#rrggbb", ...]}). A file that cannot be read or parsed, or that
-  // holds a colour other than "#rrggbb"/"#rrggbbaa", is skipped with a log line; returns how
-  // many palettes were read.
+  // holds a colour other than "#rrggbb"/"#rrggbbaa", is skipped with a log line; a folder that
+  // cannot be listed changes nothing. Returns how many palettes were read.
   int LoadFolder(const std::filesystem::path& folder);
   // One palette from the text of a palette file; nothing (and `error`) when it is unusable.
   static std::optional<PaletteData> ParsePalette(std::string_view text, std::string* error = nullptr);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "app/events.h"
 #include "customization/colorize_button.h"
 #include "customization/colorizer.h"
@@ -235,6 +237,26 @@ TEST(Palettes, UnusablePaletteTextIsRefusedWithAReason) {
   ASSERT_TRUE(ok);
   EXPECT_EQ(ok->colors[0], (engine::Color{1.0f, 128 / 255.0f, 0.0f, 1.0f}));
   EXPECT_EQ(ok->colors[1].a, 128 / 255.0f);
+}
+
+TEST(Palettes, AFolderWithABrokenFileKeepsTheGoodOnes) {
+  dressing_test::TempDir dir;
+  const struct {
+    const char* file;
+    const char* text;
+  } files[] = {{"a.json", R"({"name": "a", "colors": ["#102030"]})"},
+               {"b.json", R"({"name": "b", "colors": ["#10203"]})"},
+               {"c.json", "{"},
+               {"d.txt", R"({"name": "d", "colors": ["#102030"]})"},
+               {"e.json", R"({"name": "e", "colors": ["#ffffff", "#000000"]})"}};
+  for (const auto& f : files) std::ofstream(dir.path() / f.file) << f.text;
+  ColorsManager colors;
+  EXPECT_EQ(colors.LoadFolder(dir.path()), 2);
+  ASSERT_EQ(colors.all.size(), 2u);
+  EXPECT_EQ(colors.all[0]->palleteName, "a");
+  EXPECT_EQ(colors.all[1]->palleteName, "e");
+  EXPECT_EQ(colors.LoadFolder(dir.path() / "missing"), 0);
+  EXPECT_EQ(colors.all.size(), 2u);  // an unreadable folder keeps what there was
 }
 
 // --- colour picker ---
