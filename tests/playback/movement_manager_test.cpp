@@ -3,7 +3,6 @@
 #include "../editor/stage_fixture.h"
 #include "editor/avatar_actions_manager.h"
 #include "editor/scene_data_stage.h"
-#include "engine/tween.h"
 #include "playback/movement_manager.h"
 
 using engine::Vec3;
@@ -23,7 +22,7 @@ class Movement : public stage_test::StageTest {
     return objects->GetAvatarInSceneById(id);
   }
   MovementManager* mover() { return scenario->movementManager; }
-  static bool Moving(Avatar* a) { return a->GetNode()->GetComponent<engine::Tween>() != nullptr; }
+  static bool Moving(Avatar* a) { return a->GetNode()->GetComponent<CharacterWalk>() != nullptr; }
 };
 
 TEST_F(Movement, ShortMovesStayLongOnesRun) {
@@ -68,6 +67,57 @@ TEST_F(Movement, TurnsTowardsTheTargetAndArrivesOnTime) {
   Avatar* b = Place(0, 1, true);
   mover()->MoveCharacter(1, Vec3(3, 0, 0), 1.0f);
   EXPECT_EQ(b->asset->LocalScale().x, 1.0f);  // faced left, now right
+}
+
+TEST_F(Movement, AvatarTurnedByDraggingStillFacesWhereItGoes) {
+  Avatar* a = Place(0);
+  engine::Node* node = a->GetNode();
+  node->SetLocalScale(engine::Vec2(-1, 1));  // as a drag to the left leaves it
+  struct Case {
+    float toX;
+    float facing;  // node x scale times body x scale: negative faces left
+  };
+  for (Case c : {Case{-4, -1}, Case{4, 1}}) {
+    SCOPED_TRACE(c.toX);
+    mover()->MoveCharacter(0, Vec3(c.toX, 0, 0), 1.0f);
+    EXPECT_EQ(node->LocalScale().x * a->asset->LocalScale().x, c.facing);
+  }
+}
+
+// Keyframe places are the container's own coordinates; the walk keeps to them even when the
+// container is moved or scaled, and leaves the depth to the orderer.
+TEST_F(Movement, WalksAreInTheContainersOwnPlaneAndDepthStaysTheOrderers) {
+  engine::Node* container = objects->container;
+  container->SetLocalPosition(Vec3(10, -3, 0));
+  container->SetLocalScale(engine::Vec2(2, 2));
+  Avatar* a = Place(0);
+  engine::Node* node = a->GetNode();
+  mover()->MoveCharacter(0, Vec3(1.4f, 0, 0), 1.0f);  // 2.8 apart in the world, 1.4 in the container
+  EXPECT_FALSE(Moving(a));
+  mover()->MoveCharacter(0, Vec3(2, 4, 0), 1.5f);
+  ASSERT_TRUE(Moving(a));
+  EXPECT_EQ(a->GetAnimator()->CurrentState(), "walk");  // 4.47 in the container: a walk, not a run
+  // The orderer runs meanwhile: the depth changes only when it reorders, to half the height.
+  int reordered = 0;
+  for (int i = 0; i < 91; ++i) {
+    const float z = node->LocalPosition().z;
+    Step();
+    const Vec3 p = node->LocalPosition();
+    if (p.z != z) {
+      ++reordered;
+      EXPECT_FLOAT_EQ(p.z, p.y * 0.5f);
+    }
+    if (i == 59) {
+      EXPECT_NEAR(p.x, 2.0f * 60 / 90, 0.05f);
+    }
+  }
+  EXPECT_GE(reordered, 1);
+  EXPECT_FALSE(Moving(a));
+  EXPECT_NEAR(node->LocalPosition().x, 2.0f, 1e-4);
+  EXPECT_NEAR(node->LocalPosition().y, 4.0f, 1e-4);
+  EXPECT_NEAR(node->Position().x, 14.0f, 1e-3);
+  for (int i = 0; i < 60; ++i) Step();
+  EXPECT_FLOAT_EQ(node->LocalPosition().z, 2.0f);
 }
 
 TEST_F(Movement, UnknownIdsAndRemovedAvatarsAreHarmless) {
