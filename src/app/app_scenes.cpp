@@ -71,6 +71,15 @@ engine::Node* ScreenCanvas(engine::Engine& engine, const std::string& name, int 
   return n;
 }
 
+// A stage backdrop behind the title screens; nothing when the picture is missing.
+void Backdrop(engine::Node* canvas, const char* picture) {
+  engine::Node* n = UiNode(canvas, "Backdrop");
+  auto* image = n->AddComponent<engine::UIImage>();
+  image->SetSpritePath(picture);
+  image->raycastTarget = false;
+  if (!image->sprite) image->color = kSky;
+}
+
 bool ReadFlag(const platform::Json& j, const char* key, bool fallback) { return platform::GetBool(j, key, fallback); }
 
 }  // namespace
@@ -135,6 +144,7 @@ void AppScenes::BuildIntro(engine::Engine& engine) {
   BuildOverlays(engine);
   Camera(engine);
   engine::Node* canvas = ScreenCanvas(engine, "Intro");
+  Backdrop(canvas, "Backgrounds/park");
   Label(Pinned(canvas, "Title", {0.5f, 0.75f}, {900, 120}), "Historias", 80);
 
   engine::Node* toggleNode = Pinned(canvas, "VideosToggle", {0.5f, 0.5f}, {520, 72});
@@ -167,6 +177,7 @@ void AppScenes::BuildSplash(engine::Engine& engine) {
   Camera(engine);
   BuildAppState(engine);
   engine::Node* canvas = ScreenCanvas(engine, "Splash");
+  Backdrop(canvas, "Backgrounds/beach");
   auto* splash = canvas->AddComponent<Splash>();
   engine::Node* tap = UiNode(canvas, "Tap");
   tap->AddComponent<engine::UIImage>()->color = {1, 1, 1, 0};
