@@ -1,4 +1,4 @@
-// Screenshot: captures a camera's view into an image at the end of a frame (film thumbnails, photos).
+// Screenshot: captures a camera's view into an image (film thumbnails, photos).
 #pragma once
 
 #include <functional>
@@ -20,16 +20,22 @@ class Screenshot : public engine::Component {
   Resolution thumbRes;
   engine::Camera* cameraToScreen = nullptr;
 
+  // A capture was taken this frame; it becomes `copyTex` at the end of the frame.
   bool takeShot = false;
   bool copyTex = false;
   // The last capture: opaque RGB (alpha 255), 8 bits per channel.
   engine::Image texture;
   std::function<void(const engine::Image&)> CopyTexture;
 
-  // Asks for a capture at the end of this frame; `copytex` receives it one frame later.
+  // Captures the camera at once and hands the picture to `copytex` at the end of the next frame.
+  // Rendering at the request matters: whoever asks may change the stage before this frame is
+  // drawn (Next saves keyframe 1, then shows keyframe 2 in the same frame).
   void TakeShot(std::function<void(const engine::Image&)> copytex);
 
  protected:
   void Start() override;
   void LateUpdate() override;
+
+ private:
+  bool Capture();
 };

@@ -42,6 +42,39 @@ TEST_F(AvatarActor, TheStringPicksTheBody) {
   }
 }
 
+// Looks come inside other users' films: whatever a field holds, the avatar is built, a field
+// that is missing reads as "anything else" and a number that does not read is passed over.
+TEST_F(AvatarActor, ForeignLooksAreReadFieldByField) {
+  struct Case {
+    const char* look;
+    const char* body;
+    int id;      // the record's id after reading (placed with 5)
+    int action;  // the action recorded after reading
+  };
+  const Case cases[] = {
+      {"12", "girl", 12, 0},                                        // the id alone
+      {"x*y*z*", "girl", 5, 0},                                     // nothing reads
+      {"**", "girl", 5, 0},                                         // empty fields
+      {"4*19*", "girl", 4, 19},                                     // no sex field
+      {"3*99999999999*b*hair:a:b*dress:1*:::*ex_*", "boy", 3, 0},  // out of range, half entries
+      {"6*-1*b*ex_-7*", "boy", 6, 0},                               // ids that name nothing
+      {"7*19*b*hair:1:99999*ex_99999999999*", "boy", 7, 19},        // colour out of every palette
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.look);
+    objects->ResetScene();
+    Avatar* a = Place(c.look, 5);
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(a->asset);
+    EXPECT_NE(a->asset->FindRecursive(c.body), nullptr);
+    EXPECT_EQ(a->Id(), c.id);
+    ASSERT_TRUE(a->avatarActionsManager->currentAction);
+    EXPECT_EQ(a->avatarActionsManager->currentAction->id, c.action);
+    EXPECT_TRUE(a->avatarExpresionsManager->currentExpresion);
+    Step();
+  }
+}
+
 TEST_F(AvatarActor, FacingLeftMirrorsTheBodyOnly) {
   Avatar* a = Place("0*0*g*ex_0*", 0, true);
   EXPECT_EQ(a->asset->LocalScale().x, -1.0f);
@@ -91,6 +124,7 @@ TEST_F(AvatarActor, ExpressionsFromStringsAndEvents) {
   EXPECT_FALSE(faces->SetExpressions("0*0*g*hair:1:0*"));
   EXPECT_FALSE(faces->SetExpressions("0*"));
   EXPECT_FALSE(faces->SetExpressions("0*0*g*ex_x*"));
+  EXPECT_FALSE(faces->SetExpressions("0*0*g*ex_99999999999*"));
   EXPECT_EQ(faces->currentExpresion, expression);
 
   auto other = items->expressions.at(3);

@@ -52,6 +52,55 @@ TEST_F(KeyframeStage, OnlyChangedLinesAreRemovedAndPlacedAgain) {
   EXPECT_EQ(NodeAt(-4), dog);
 }
 
+TEST_F(KeyframeStage, AnUnchangedAvatarKeepsItsRunningActionAndAMovedOneIsMadeAnew) {
+  const std::string look = "*19*g*ex_1*";  // waving
+  const std::string stays = "0|-6|0|0|0|1|False|a|0" + look;
+  SetFilm({"2#" + stays + "&1|2|0|0|0|1|False|a|1" + look, "2#" + stays + "&1|5|0|0|0|1|False|a|1" + look}, 1);
+  Show(true);
+  for (int i = 0; i < 20; ++i) Step();
+  Avatar* still = AvatarWithId(0);
+  Avatar* moved = AvatarWithId(1);
+  ASSERT_TRUE(still && moved);
+  ASSERT_EQ(still->GetAnimator()->CurrentState(), items->GetAction(19)->clip);
+  const float before = still->GetAnimator()->NormalizedTime();
+  ASSERT_GT(before, 0.0f);
+  engine::Node* stillNode = still->GetNode();
+  engine::Node* movedNode = moved->GetNode();
+
+  store->currentSceneId = 2;
+  Show(true);
+  Step();
+  ASSERT_EQ(AvatarWithId(0), still);
+  EXPECT_EQ(still->GetNode(), stillNode);
+  EXPECT_EQ(still->GetAnimator()->CurrentState(), items->GetAction(19)->clip);
+  EXPECT_GT(still->GetAnimator()->NormalizedTime(), before);  // going on, not started over
+  ASSERT_NE(AvatarWithId(1), nullptr);
+  EXPECT_NE(AvatarWithId(1)->GetNode(), movedNode);
+  EXPECT_EQ(AvatarWithId(1)->GetNode()->LocalPosition().x, 5.0f);
+  EXPECT_EQ(objects->Count(), 2u);
+}
+
+// The film maker's delete: empty the stage, drop the active keyframe, show the one before.
+// It shares lines with its own neighbour, which must not keep them off the emptied stage.
+TEST_F(KeyframeStage, DeletingAKeyframeShowsTheNextInFullOnTheEmptiedStage) {
+  SetFilm({"2#" + kCat + "&" + kDog, "3#" + kCat + "&" + kDog + "&" + kSofi, "4#" + kDog}, 2);
+  Show(true);
+  ASSERT_EQ(objects->Count(), 3u);
+  store->currentSceneId = 3;
+  Show(true);
+  ASSERT_EQ(objects->Count(), 1u);
+
+  objects->ResetScene();
+  store->RemoveScene(3);
+  store->currentSceneId = 2;
+  Show(true);
+  EXPECT_EQ(objects->Count(), 3u);
+  EXPECT_NE(NodeAt(1), nullptr);
+  EXPECT_NE(NodeAt(-4), nullptr);
+  EXPECT_NE(AvatarWithId(0), nullptr);
+  EXPECT_EQ(objects->bgData->id, 3);
+}
+
 TEST_F(KeyframeStage, AnEmptiedStageReceivesEveryLineAndTheBackground) {
   SetFilm({"2#" + kCat + "&" + kDog, "5#" + kCat + "&" + kDog}, 2);
   int bg = -1;

@@ -2,11 +2,13 @@
 
 #include <cmath>
 
+#include "editor/inputs_manager.h"
 #include "editor/object_signal.h"
 #include "editor/scene_objects_orderer.h"
 #include "editor/screenshot.h"
 #include "engine/box_collider_2d.h"
 #include "engine/camera.h"
+#include "engine/scene_renderer.h"
 #include "engine/sprite_renderer.h"
 #include "stage_fixture.h"
 
@@ -243,7 +245,13 @@ TEST_F(StageObjects, BackgroundComesFromTheCatalogueAndAnUnknownIdIsKept) {
   wanted->id = 99;
   Events::AddSceneObject.Invoke(wanted);
   EXPECT_EQ(objects->bgData->id, 99);
-  EXPECT_FALSE(objects->background->Sprite());
+  EXPECT_FALSE(objects->background->Sprite());  // a plain backdrop: the camera's colour
+
+  // A save writes the id back unchanged, so the film keeps it until the catalogue knows it.
+  store->currentFilmData = std::make_shared<ScenesData::FilmData>();
+  SetFilm({"12#"}, 1);
+  Events::OnSaveScene.Invoke();
+  EXPECT_EQ(store->scenes[0].bgID, 99);
 }
 
 TEST_F(StageObjects, RemoveTakesTheSelectedObjectAndResetKeepsTheBackground) {
@@ -262,6 +270,49 @@ TEST_F(StageObjects, RemoveTakesTheSelectedObjectAndResetKeepsTheBackground) {
   EXPECT_EQ(objects->Count(), 0u);
   EXPECT_EQ(objects->container->ChildCount(), 0u);
   EXPECT_EQ(objects->bgData, bg);
+}
+
+TEST_F(StageObjects, PickedObjectsReadEmptyOnceGoneAndRemovingThenDoesNothing) {
+  objects->AddSceneObject(Prop(1, 0));
+  objects->AddSceneObject(Preset(0, 3, 0));
+  ASSERT_TRUE(objects->selected);
+  ASSERT_TRUE(objects->avatar);
+  objects->DeleteSceneObject(Preset(0));  // matched by id; empty at once, not at the frame's end
+  EXPECT_FALSE(objects->selected);
+  EXPECT_FALSE(objects->selectedAvatar);
+  EXPECT_FALSE(objects->avatar);
+  Events::RemoveSceneObject.Invoke();  // nothing selected any more: the cat stays
+  EXPECT_EQ(objects->Count(), 1u);
+
+  objects->AddSceneObject(Preset(1, 3, 0));
+  objects->ResetScene();
+  EXPECT_FALSE(objects->selected);
+  EXPECT_FALSE(objects->avatar);
+  Events::RemoveSceneObject.Invoke();
+  EXPECT_EQ(objects->Count(), 0u);
+}
+
+TEST_F(StageObjects, PlacingResetsTouchInputWhereThereIsOne) {
+  InputsManager* input = objects->inputsManager;
+  ASSERT_NE(input, nullptr);  // the film maker has touch input
+  for (const bool avatar : {true, false}) {
+    SCOPED_TRACE(avatar ? "avatar" : "prop");
+    input->isDragging = input->isResize = input->isRotating = true;
+    if (avatar)
+      objects->AddSceneObject(Preset(0, -3, 0));
+    else
+      objects->AddSceneObject(Prop(2, 0));
+    EXPECT_FALSE(input->isDragging || input->isResize || input->isRotating);
+  }
+
+  // The player has none; placing there works all the same.
+  Scenario* player = StageScenes::BuildPlayer(Eng());
+  Step();
+  SceneObjectsManager* stage = player->sceneObejctsManager;
+  EXPECT_EQ(stage->inputsManager, nullptr);
+  stage->AddSceneObject(Preset(0, -3, 0));
+  stage->AddSceneObject(Prop(2, 0));
+  EXPECT_EQ(stage->Count(), 2u);
 }
 
 class StageSave : public StageObjects {
@@ -323,6 +374,48 @@ TEST_F(StageSave, ThumbnailOnlyFromTheFirstKeyframeAndOneFrameLater) {
   ASSERT_TRUE(store->currentFilmData->thumb);
   EXPECT_EQ(store->currentFilmData->thumb->Width(), shot->thumbRes.width);
   EXPECT_EQ(store->currentFilmData->thumb->GetImage().GetPixel(0, 0).a, 255);
+}
+
+// Next saves keyframe 1 and shows keyframe 2 in the same frame: the thumbnail must still be
+// the stage the user left.
+TEST_F(StageSave, ThumbnailShowsTheStageAsItWasWhenAsked) {
+  auto park = std::make_shared<SOBGData>();
+  park->id = 1;
+  park->itemName = "Backgrounds/park";
+  park->SetIcon();
+  items->backgrounds.push_back(park);
+  SetFilm({"1#0|0|0|0|0|1|False|o|objects/house", "77#0|6|0|0|0|1|False|o|objects/cat"}, 1);
+  store->AddSceneObjectsToScene(true);
+  Step();
+  Screenshot* shot = scenario->screenshot;
+  auto render = [&] {
+    auto img = engine::SceneRenderer::RenderCameraToImage(Eng(), *scenario->cam, shot->thumbRes.width,
+                                                          shot->thumbRes.height);
+    EXPECT_TRUE(img);
+    return img ? *img : engine::Image();
+  };
+  const engine::Image first = render();
+
+  Events::OnSaveScene.Invoke();  // what Next does, all in one frame
+  store->currentSceneId = 2;
+  store->AddSceneObjectsToScene(true);
+  const engine::Image second = render();
+  Step();
+  Step();
+  ASSERT_TRUE(store->currentFilmData->thumb);
+  const engine::Image& thumb = store->currentFilmData->thumb->GetImage();
+  ASSERT_EQ(thumb.Width(), first.Width());
+  ASSERT_EQ(thumb.Height(), first.Height());
+  int sameAsFirst = 0, sameAsSecond = 0;
+  for (int y = 0; y < thumb.Height(); ++y)
+    for (int x = 0; x < thumb.Width(); ++x) {
+      const engine::Rgba8 t = thumb.GetPixel(x, y), a = first.GetPixel(x, y), b = second.GetPixel(x, y);
+      sameAsFirst += t.r == a.r && t.g == a.g && t.b == a.b;
+      sameAsSecond += t.r == b.r && t.g == b.g && t.b == b.b;
+    }
+  const int all = thumb.Width() * thumb.Height();
+  EXPECT_EQ(sameAsFirst, all);  // keyframe 1: the park and the house
+  EXPECT_LT(sameAsSecond, all / 2);
 }
 
 TEST_F(StageObjects, StageWaitsForALoadingFilmThenShowsItsFirstKeyframe) {

@@ -23,6 +23,7 @@ TEST_F(StageScenesTest, RegisteredScenesBuildTheirStageAfterTheSharedPart) {
     Scenario* s = Scenario::Instance();
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(Eng().FindComponents<Scenario>().size(), 1u);
+    EXPECT_EQ(s, Eng().FindComponent<Scenario>());  // the gone stage left the place to this one
     EXPECT_EQ(engine::Camera::Main(Eng()), s->cam);
     ASSERT_NE(s->sceneObejctsManager, nullptr);
     EXPECT_NE(s->movementManager, nullptr);
