@@ -151,7 +151,9 @@ Scenario* StageScenes::BuildStage(engine::Engine& engine) {
   cam->orthographicSize = kViewHalfHeight;
   cam->isMain = true;
   cam->backgroundColor = engine::Color{0.93f, 0.95f, 0.98f, 1.0f};
-  camNode->AddComponent<Screenshot>()->cameraToScreen = cam;
+  auto* shot = camNode->AddComponent<Screenshot>();
+  shot->cameraToScreen = cam;
+  shot->thumbRes = {kThumbWidth, kThumbHeight};
 
   engine::Node* stage = engine.CreateNode("Stage");
   engine::Node* bgNode = stage->CreateChild("Background");
@@ -176,7 +178,7 @@ Scenario* StageScenes::BuildStage(engine::Engine& engine) {
   stage->AddComponent<SceneObjectsOrderer>();
   auto* scenario = stage->AddComponent<Scenario>();
   scenario->cam = cam;
-  scenario->offset = engine::Vec3(0.0f, 0.0f, 0.0f);  // walks need the container at the origin
+  scenario->offset = engine::Vec3(0.0f, 0.0f, 0.0f);  // the stage where the camera frames it
   return scenario;
 }
 

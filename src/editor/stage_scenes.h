@@ -18,6 +18,9 @@ class StageScenes {
   static constexpr float kViewHalfHeight = 13.4f;
   static constexpr float kViewCentreY = 3.9f;
   static constexpr float kCameraZ = -10.0f;
+  // Film thumbnails and scene photos: the stage's 16:9 view at this size.
+  static constexpr int kThumbWidth = 320;
+  static constexpr int kThumbHeight = 180;
 
   // Builds the stage (camera, background, container, object templates, managers) into the
   // scene being built and returns its Scenario.
