@@ -97,8 +97,13 @@ class Stage {
       const float dx = i < changed ? 3.0f : 0.0f;
       const bool avatar = avatars > 0 && i % stride == 0 && i / stride < avatars;
       auto line = [&](float at) { return avatar ? AvatarLine(i / stride, at, y) : PropLine(100 + i, at, y); };
-      a += (i ? "&" : "") + line(x);
-      b += (i ? "&" : "") + line(x + dx);
+      // Appended piece by piece: GCC 12 misreads the concatenation in Release.
+      if (i) {
+        a += '&';
+        b += '&';
+      }
+      a += line(x);
+      b += line(x + dx);
     }
     store_->scenes.clear();
     for (const std::string& text : {a, b}) {
