@@ -5,6 +5,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -14,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/app_scenes.h"
+#include "backend/backend_managers.h"
 #include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/headless_backend.h"
@@ -26,6 +29,9 @@
 #include "engine/ui_image.h"
 #include "engine/ui_input_field.h"
 #include "engine/ui_text.h"
+#include "platform/data_folder.h"
+#include "platform/device_id.h"
+#include "platform/log.h"
 
 #ifndef HISTORIAS_ROOT
 #define HISTORIAS_ROOT "."
@@ -211,11 +217,31 @@ void BuildDemo(engine::Engine& engine) {
   });
 }
 
-// The scenes the app knows. The app shell replaces the demo with the real scenes; the start
-// scene is what this returns unless --scene names another.
-std::string RegisterScenes(engine::Engine& engine, const LaunchOptions&) {
+// The scenes the app knows, with the app state they share; the start scene is what this
+// returns unless --scene names another. The demo scene stays reachable with --scene Demo.
+std::string RegisterScenes(engine::Engine& engine, const LaunchOptions& o) {
   engine.Scenes().Register("Demo", BuildDemo);
-  return "Demo";
+  AppSceneOptions options;
+  options.root = HISTORIAS_ROOT;
+  options.assets = o.assets;
+  options.dataDir = o.dataDir.empty() ? platform::DataFolder::DefaultRoot() : std::filesystem::path(o.dataDir);
+  // Lives as long as the process: the scenes it registers keep pointers into it.
+  static std::unique_ptr<AppScenes> app;
+  app = std::make_unique<AppScenes>(options);
+  std::string error;
+  if (!app->Open(&error)) {
+    platform::Log::Error("app: the data folder cannot be used: " + error);
+    return "Demo";
+  }
+  platform::Log::Open(options.dataDir / "debug.log");
+  const std::string configFile =
+      o.config.empty() ? std::string(HISTORIAS_ROOT) + "/config/local.json" : o.config;
+  const BackendConfig backend = LoadBackendConfig(configFile);
+  const std::string deviceId = platform::DeviceId::Get(platform::DataFolder(options.dataDir));
+  app->AddManagerInstaller([backend, deviceId](engine::Node& node, Data& data) {
+    InstallBackendManagers(node, data, backend, deviceId);
+  });
+  return app->Register(engine);
 }
 
 // ------------------------------------------------------------------ scripts

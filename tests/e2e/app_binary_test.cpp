@@ -31,6 +31,8 @@ class AppBinary : public ::testing::Test {
     dir = fs::temp_directory_path() / ("historias_app_" + std::to_string(::getpid()) + "_" +
                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir);
+    // The app keeps its settings store and log in the data folder: never the user's own here.
+    ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
   }
   void TearDown() override { fs::remove_all(dir); }
   fs::path dir;
@@ -73,7 +75,7 @@ TEST_F(AppBinary, ScriptTypesTapsAndTakesScreenshots) {
                         << "tap 640 256\n"
                         << "wait 0.2\n"
                         << "screenshot " << after.string() << "\n";
-  ASSERT_EQ(RunApp("--headless --script " + Quote(script.string())), 0);
+  ASSERT_EQ(RunApp("--headless --scene Demo --script " + Quote(script.string())), 0);
   auto a = engine::Image::DecodeFile(before.string());
   auto b = engine::Image::DecodeFile(after.string());
   ASSERT_TRUE(a && b);
