@@ -126,8 +126,10 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view data, s
   std::filesystem::path dir = path.parent_path();
   if (dir.empty()) dir = ".";
   std::random_device rd;
-  std::filesystem::path temp =
-      dir / ("." + path.filename().string() + ".tmp" + std::to_string(rd() % 1000000));
+  // Appended rather than concatenated: GCC 12 misreads the temporary chain in Release.
+  std::string tempName = ".";
+  tempName.append(path.filename().string()).append(".tmp").append(std::to_string(rd() % 1000000));
+  std::filesystem::path temp = dir / tempName;
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
   if (fd < 0) {
     SetError(error, Errno("cannot create", temp));
