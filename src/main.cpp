@@ -17,6 +17,8 @@
 
 #include "app/app_scenes.h"
 #include "backend/backend_managers.h"
+#include "editor/scene_data_stage.h"
+#include "editor/stage_scenes.h"
 #include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/headless_backend.h"
@@ -29,6 +31,7 @@
 #include "engine/ui_image.h"
 #include "engine/ui_input_field.h"
 #include "engine/ui_text.h"
+#include "film/scenes_data.h"
 #include "platform/data_folder.h"
 #include "platform/device_id.h"
 #include "platform/log.h"
@@ -241,7 +244,12 @@ std::string RegisterScenes(engine::Engine& engine, const LaunchOptions& o) {
   app->AddManagerInstaller([backend, deviceId](engine::Node& node, Data& data) {
     InstallBackendManagers(node, data, backend, deviceId);
   });
-  return app->Register(engine);
+  const std::string start = app->Register(engine);
+  // The film maker and the player take over their named scenes, with the shared overlays first;
+  // the film store shows keyframes through their stage.
+  StageScenes::Register(engine.Scenes(), [](engine::Engine& e) { app->BuildOverlays(e); });
+  ScenesData::SetKeyframeShower(&SceneDataStage::AddSceneObjectsToScene);
+  return start;
 }
 
 // ------------------------------------------------------------------ scripts

@@ -123,7 +123,7 @@ engine::Node* AppScenes::BuildOverlays(engine::Engine& engine) const {
   UiNode(root, "LoadingRoot");
   engine::Node* overlay = UiNode(root->GetChild(0), "LoadingOverlay");
   overlay->AddComponent<engine::UIImage>()->color = {0.10f, 0.08f, 0.16f, 0.6f};
-  Label(overlay, "Cargando...", 44, {1, 1, 1, 1});
+  Label(Pinned(overlay, "Message", {0.5f, 0.15f}, {900, 80}), "Cargando...", 44, {1, 1, 1, 1});
   overlay->SetActive(false);
   // Loading stays on an active node: it must hear OnLoading while the overlay is hidden.
   auto* loading = root->GetChild(0)->AddComponent<Loading>();
