@@ -1,5 +1,7 @@
 #include "identity.h"
 
+#include "sqlite_exec.h"
+
 #include <sodium.h>
 
 #include <fcntl.h>
@@ -74,15 +76,6 @@ std::string NewUid() {
   return uid;
 }
 
-bool Exec(sqlite3* db, const char* sql, std::string* error) {
-  char* message = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-    *error = message ? message : "sqlite error";
-    sqlite3_free(message);
-    return false;
-  }
-  return true;
-}
 
 // Runs one statement with text parameters; `row` receives the first result row's columns.
 bool Run(sqlite3* db, const char* sql, std::initializer_list<std::string> params,

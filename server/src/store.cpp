@@ -1,5 +1,7 @@
 #include "store.h"
 
+#include "sqlite_exec.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,15 +70,6 @@ class Statement {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
-bool Exec(sqlite3* db, const char* sql, std::string* error) {
-  char* message = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-    *error = message ? message : "sqlite error";
-    sqlite3_free(message);
-    return false;
-  }
-  return true;
-}
 
 }  // namespace
 

@@ -244,51 +244,19 @@ void Input::Apply(const Raw& raw) {
 }
 
 void Input::InjectMouseDown(Vec2 position, int button, uint16_t mods) {
-  Raw r(Kind::MouseDown);
-  r.id = button;
-  r.pos = position;
-  r.mods = mods;
-  queue_.push_back(std::move(r));
+  queue_.emplace_back(Kind::MouseDown, button, position, mods);
 }
-void Input::InjectMouseMove(Vec2 position) {
-  Raw r(Kind::MouseMove);
-  r.pos = position;
-  queue_.push_back(std::move(r));
-}
-void Input::InjectMouseUp(Vec2 position, int button) {
-  Raw r(Kind::MouseUp);
-  r.id = button;
-  r.pos = position;
-  queue_.push_back(std::move(r));
-}
-void Input::InjectWheel(Vec2 amount) {
-  Raw r(Kind::Wheel);
-  r.pos = amount;
-  queue_.push_back(std::move(r));
-}
+void Input::InjectMouseMove(Vec2 position) { queue_.emplace_back(Kind::MouseMove, 0, position); }
+void Input::InjectMouseUp(Vec2 position, int button) { queue_.emplace_back(Kind::MouseUp, button, position); }
+void Input::InjectWheel(Vec2 amount) { queue_.emplace_back(Kind::Wheel, 0, amount); }
 void Input::InjectTouchDown(int64_t touchId, Vec2 position) {
-  Raw r(Kind::TouchDown);
-  r.id = touchId;
-  r.pos = position;
-  queue_.push_back(std::move(r));
+  queue_.emplace_back(Kind::TouchDown, touchId, position);
 }
 void Input::InjectTouchMove(int64_t touchId, Vec2 position) {
-  Raw r(Kind::TouchMove);
-  r.id = touchId;
-  r.pos = position;
-  queue_.push_back(std::move(r));
+  queue_.emplace_back(Kind::TouchMove, touchId, position);
 }
-void Input::InjectTouchUp(int64_t touchId, Vec2 position) {
-  Raw r(Kind::TouchUp);
-  r.id = touchId;
-  r.pos = position;
-  queue_.push_back(std::move(r));
-}
-void Input::InjectTouchCancel(int64_t touchId) {
-  Raw r(Kind::TouchCancel);
-  r.id = touchId;
-  queue_.push_back(std::move(r));
-}
+void Input::InjectTouchUp(int64_t touchId, Vec2 position) { queue_.emplace_back(Kind::TouchUp, touchId, position); }
+void Input::InjectTouchCancel(int64_t touchId) { queue_.emplace_back(Kind::TouchCancel, touchId, Vec2{}); }
 void Input::InjectKey(int32_t key, bool down, uint16_t mods, bool repeat) {
   Raw r(Kind::Key);
   r.key = KeyEvent{key, mods, down, repeat};

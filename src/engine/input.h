@@ -105,6 +105,7 @@ class Input {
   enum class Kind { MouseDown, MouseUp, MouseMove, Wheel, TouchDown, TouchMove, TouchUp, TouchCancel, Key, Text, CancelAll };
   struct Raw {
     explicit Raw(Kind k) : kind(k) {}
+    Raw(Kind k, int64_t id, Vec2 pos, uint16_t mods = 0) : kind(k), id(id), pos(pos), mods(mods) {}
     Kind kind;
     int64_t id = 0;  // touch id or mouse button
     Vec2 pos;
