@@ -17,6 +17,7 @@
 
 #include "app/app_scenes.h"
 #include "backend/backend_managers.h"
+#include "customization/art_gallery.h"
 #include "editor/scene_data_stage.h"
 #include "editor/stage_scenes.h"
 #include "engine/camera.h"
@@ -224,6 +225,7 @@ void BuildDemo(engine::Engine& engine) {
 // returns unless --scene names another. The demo scene stays reachable with --scene Demo.
 std::string RegisterScenes(engine::Engine& engine, const LaunchOptions& o) {
   engine.Scenes().Register("Demo", BuildDemo);
+  RegisterArtGalleryScene(engine);
   AppSceneOptions options;
   options.root = HISTORIAS_ROOT;
   options.assets = o.assets;
