@@ -16,7 +16,10 @@
 #include <vector>
 
 #include "app/app_scenes.h"
+#include "app/data.h"
+#include "backend/asset_bundles_manager.h"
 #include "backend/backend_managers.h"
+#include "customization/colors_manager.h"
 #include "customization/art_gallery.h"
 #include "editor/scene_data_stage.h"
 #include "editor/stage_scenes.h"
@@ -243,7 +246,11 @@ std::string RegisterScenes(engine::Engine& engine, const LaunchOptions& o) {
       o.config.empty() ? std::string(HISTORIAS_ROOT) + "/config/local.json" : o.config;
   const BackendConfig backend = LoadBackendConfig(configFile);
   const std::string deviceId = platform::DeviceId::Get(platform::DataFolder(options.dataDir));
-  app->AddManagerInstaller([backend, deviceId](engine::Node& node, Data& data) {
+  const std::filesystem::path dataDir = options.dataDir;
+  app->AddManagerInstaller([backend, deviceId, dataDir](engine::Node& node, Data& data) {
+    data.colorsManager = node.AddComponent<ColorsManager>();
+    data.bundlesManager = node.AddComponent<AssetBundlesManager>();
+    data.bundlesManager->dataPath = dataDir;  // packs are read from inside the data folder only
     InstallBackendManagers(node, data, backend, deviceId);
   });
   const std::string start = app->Register(engine);
