@@ -59,10 +59,13 @@ std::string ErrorText(const platform::HttpError& e) {
 // Answers that mean the refresh token itself is refused; anything else is worth retrying.
 bool RefusesRefreshToken(long status) { return status == 400 || status == 401 || status == 403; }
 
-std::string SetMemberBody(const std::string& member) {
+// Adds `member` to the set that `call` addresses. A member that is no valid key would name
+// another node once stored, so it spoils the path and the request is refused before sending.
+void AddSetMember(FirebaseAuthManager::DbCall& call, const std::string& member) {
+  if (!backend::IsValidKey(member)) call.path = call.path.Child("");
   Json body = Json::object();
   body[member] = "";
-  return platform::ToJsonText(body);
+  call.body = platform::ToJsonText(body);
 }
 
 }  // namespace
@@ -571,8 +574,7 @@ void FirebaseAuthManager::LoadScoreFromServer(std::function<void(const std::stri
 void FirebaseAuthManager::AddUserLikeToServer(const std::string& filmId) {
   DbCall call{"AddUserLikeToServer", HttpMethod::Patch, backend::layout::UserLikes(Uid())};
   call.withToken = true;
-  if (!backend::IsValidKey(filmId)) call.path = call.path.Child("");
-  call.body = SetMemberBody(filmId);
+  AddSetMember(call, filmId);
   Send(std::move(call), [this](const platform::HttpResponse& r) {
     LogResponse(r);
     return true;
@@ -607,8 +609,7 @@ void FirebaseAuthManager::SetNewWinnerFilmID(const std::string& filmID, std::fun
                                              int index) {
   DbCall call{"AddUserWinnerFilmsIDToServer", HttpMethod::Patch, backend::layout::UserWinnerFilms(Uid())};
   call.withToken = true;
-  if (!backend::IsValidKey(filmID)) call.path = call.path.Child("");
-  call.body = SetMemberBody(filmID);
+  AddSetMember(call, filmID);
   Send(std::move(call), [this, callback, index](const platform::HttpResponse& r) {
     if (callback) callback(index);
     LogResponse(r);
@@ -682,8 +683,7 @@ void FirebaseAuthManager::UpdateLikeFilmDataFromServer(const std::string& themeI
 void FirebaseAuthManager::InventoryItemToServer(const std::string& type, const std::string& data) {
   DbCall call{"InventoryItemToServer", HttpMethod::Patch, backend::layout::Inventory(Uid(), type)};
   call.withToken = true;
-  if (!backend::IsValidKey(data)) call.path = call.path.Child("");
-  call.body = SetMemberBody(data);
+  AddSetMember(call, data);
   Send(std::move(call), [this](const platform::HttpResponse& r) {
     LogResponse(r);
     return true;
