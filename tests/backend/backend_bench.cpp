@@ -26,7 +26,7 @@ BackendConfig Config() {
 }
 
 Account MakeAccount() {
-  TestApp app(Config(), FreshDir("bench-account"));
+  TestApp app(Config());
   int ok = 0;
   Listen<bool> listen(Events::OnSignUp, [&](bool v) { ok += v; });
   app.client->SignUpUserEmail("Bench", "bench-" + std::to_string(::getpid()) + "@historias.test", "clave-bench-1");
@@ -43,7 +43,7 @@ void BM_SignedInStartToReadyProfile(benchmark::State& state) {
   size_t requests = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto app = std::make_unique<TestApp>(Config(), FreshDir("bench-start"), [&](platform::SettingsStore& s) {
+    auto app = std::make_unique<TestApp>(Config(), [&](platform::SettingsStore& s) {
       s.SetString("uid", account.uid);
       s.SetString("refreshToken", refresh);
     });

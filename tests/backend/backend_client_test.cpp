@@ -17,7 +17,7 @@ class BackendClient : public ::testing::Test {
   void SetUp() override { RequireBackend(&env, &config); }
 
   std::unique_ptr<TestApp> MakeApp(std::function<void(platform::SettingsStore&)> seed = nullptr) {
-    return std::make_unique<TestApp>(config, FreshDir("client"), std::move(seed));
+    return std::make_unique<TestApp>(config, std::move(seed));
   }
 
   // Signs a new account up through the app and waits for the record to be written.

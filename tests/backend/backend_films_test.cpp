@@ -18,7 +18,7 @@ class BackendFilms : public ::testing::Test {
     BackendConfig config;
     RequireBackend(&env, &config);
     if (HasFatalFailure()) return;
-    app = std::make_unique<TestApp>(config, FreshDir("films"));
+    app = std::make_unique<TestApp>(config);
     cache = app->node->AddComponent<Cache>();
     app->data->cache = cache;
     int ok = 0;

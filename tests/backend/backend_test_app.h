@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -13,6 +12,7 @@
 
 #include "app/data.h"
 #include "backend_env.h"
+#include "../platform/temp_dir.h"
 #include "app/events.h"
 #include "app/settings.h"
 #include "backend/admin_data.h"
@@ -26,15 +26,6 @@
 #include "platform/settings_store.h"
 
 namespace backend_test {
-
-inline std::filesystem::path FreshDir(const std::string& name) {
-  static std::atomic<int> n{0};
-  auto dir = std::filesystem::temp_directory_path() /
-             ("historias-backend-" + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
 
 inline BackendConfig LocalConfig(const std::string& baseUrl, const std::string& apiKey) {
   BackendConfig c;
@@ -72,10 +63,10 @@ inline void RequireBackend(BackendEnv* env, BackendConfig* config) {
 }
 
 struct TestApp {
-  explicit TestApp(BackendConfig config, const std::filesystem::path& dir,
-                   std::function<void(platform::SettingsStore&)> seedStore = nullptr)
+  // A fresh settings store in a private folder that goes away with the app.
+  explicit TestApp(BackendConfig config, std::function<void(platform::SettingsStore&)> seedStore = nullptr)
       : engine(std::make_unique<engine::ManualClock>()) {
-    store = std::make_unique<platform::SettingsStore>(dir / "settings.db");
+    store = std::make_unique<platform::SettingsStore>(dir.path() / "settings.db");
     if (seedStore) seedStore(*store);
     node = engine.CreateNode("AppState");
     Data::Config dc;
@@ -113,6 +104,7 @@ struct TestApp {
     Until([] { return false; }, seconds);
   }
 
+  platform_test::TempDir dir;  // declared first: it outlives the store inside it
   engine::Engine engine;
   std::unique_ptr<platform::SettingsStore> store;
   engine::Node* node = nullptr;

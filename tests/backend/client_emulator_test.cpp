@@ -28,7 +28,7 @@ class ClientOnEmulator : public ::testing::Test {
   }
 
   std::unique_ptr<TestApp> MakeApp(std::function<void(platform::SettingsStore&)> seed = nullptr) {
-    return std::make_unique<TestApp>(config, FreshDir("emulator"), std::move(seed));
+    return std::make_unique<TestApp>(config, std::move(seed));
   }
 
   BackendConfig config;

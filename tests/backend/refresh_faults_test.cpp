@@ -33,7 +33,7 @@ TEST(RefreshFaults, OnlyRefusedRefreshesCountTowardsTheForcedSignOut) {
   ServerProcess server;
   ASSERT_TRUE(server.Start(serverDir, ServerArgs(port)));
   const std::string base = "http://127.0.0.1:" + std::to_string(port);
-  auto app = std::make_unique<TestApp>(LocalConfig(base, ServerProcess::kApiKey), FreshDir("faults"),
+  auto app = std::make_unique<TestApp>(LocalConfig(base, ServerProcess::kApiKey),
                                        [](platform::SettingsStore& s) {
                                          s.SetString("uid", "someone");
                                          s.SetString("refreshToken", "refused-refresh-token");
@@ -75,7 +75,7 @@ TEST(RefreshFaults, WithNoNetworkTheRefreshRetriesEveryTwoSecondsAndKeepsTheUser
     // An account made beforehand on the server that will come up later.
     ServerProcess server;
     ASSERT_TRUE(server.Start(serverDir, ServerArgs(port)));
-    auto maker = std::make_unique<TestApp>(LocalConfig(base, ServerProcess::kApiKey), FreshDir("maker"));
+    auto maker = std::make_unique<TestApp>(LocalConfig(base, ServerProcess::kApiKey));
     int done = 0;
     Listen<bool> signup(Events::OnSignUp, [&](bool) { ++done; });
     maker->client->SignUpUserEmail("Tomi", "tomi@historias.test", "clave-segura-20");
@@ -85,7 +85,7 @@ TEST(RefreshFaults, WithNoNetworkTheRefreshRetriesEveryTwoSecondsAndKeepsTheUser
     maker->Settle();
     server.Stop();
   }
-  auto app = std::make_unique<TestApp>(LocalConfig(base, ServerProcess::kApiKey), FreshDir("offline"),
+  auto app = std::make_unique<TestApp>(LocalConfig(base, ServerProcess::kApiKey),
                                        [&](platform::SettingsStore& s) {
                                          s.SetString("uid", "tomi");
                                          s.SetString("refreshToken", refresh);

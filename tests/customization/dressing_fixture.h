@@ -1,6 +1,8 @@
 // Shared set-up of the dressing suites: shipped palettes, item list and models on a headless engine.
 #pragma once
 
+#include "../platform/temp_dir.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -20,23 +22,7 @@ namespace dressing_test {
 inline const std::string kAssets = std::string(HISTORIAS_ROOT) + "/assets";
 
 // A fresh private folder, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "historias-dressing-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::path();
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using TempDir = platform_test::TempDir;
 
 // A figure of the shipped model under a node carrying its AvatarCustomizer, as the avatar
 // actor builds it; the engine has run one frame, so the customizer listens to the bus.
