@@ -14,7 +14,7 @@
 
 #include "engine/component.h"
 #include "engine/render_device.h"
-#include "film/so_data.h"
+#include "records/so_data.h"
 
 class Customizer;
 struct zip;

@@ -18,6 +18,7 @@
 #include "platform/json.h"
 
 #include "platform/push_client.h"
+#include "records/show_type.h"
 
 class UserData;
 
@@ -80,7 +81,7 @@ class FirebaseAuthManager : public engine::Component {
 
   // --- films ---
   using FilmRecords = std::vector<std::pair<std::string, ScenesData::ServerFilmData>>;
-  enum class ShowType { BEST = 0, LAST = 1 };
+  using ShowType = ::ShowType;
 
   void SaveFilmToServer(const std::vector<SceneData>& sd,
                         std::function<void(bool, const std::string& filmId)> callback);

@@ -10,11 +10,12 @@
 #include "engine/component.h"
 #include "film/scene_data.h"
 #include "film/scenes_data.h"
+#include "records/show_type.h"
 
 class Cache : public engine::Component {
  public:
   using FilmPage = std::shared_ptr<ScenesData::FilmList>;
-  enum class ShowType { BEST = 0, LAST = 1 };
+  using ShowType = ::ShowType;
 
   struct FilmDataCachePage {
     int id = 0;

@@ -9,9 +9,9 @@
 #include "backend/admin_data.h"
 #include "backend/backend_client.h"
 #include "community/themes_manager.h"
-#include "economy/item_data.h"
 #include "platform/log.h"
 #include "platform/settings_store.h"
+#include "records/item_data.h"
 
 using platform::Log;
 

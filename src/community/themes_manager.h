@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "records/show_type.h"
 
 class ThemesManager : public engine::Component {
  public:
@@ -21,7 +22,7 @@ class ThemesManager : public engine::Component {
     int64_t timestamp = 0;
     std::optional<std::vector<Winner>> winners;  // absent until chosen
   };
-  enum class ShowType { BEST = 0, LAST = 1 };
+  using ShowType = ::ShowType;
 
   std::vector<Theme> themes;  // newest first
   ShowType showType = ShowType::BEST;

@@ -20,8 +20,8 @@
 #include "engine/sprite_renderer.h"
 #include "engine/ui_canvas.h"
 #include "engine/ui_text.h"
-#include "film/so_data.h"
 #include "platform/log.h"
+#include "records/so_data.h"
 
 namespace {
 

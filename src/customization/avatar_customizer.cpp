@@ -7,8 +7,8 @@
 #include "customization/colors_manager.h"
 #include "engine/node.h"
 #include "engine/resources.h"
-#include "film/so_data.h"
 #include "platform/log.h"
+#include "records/so_data.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "app/events.h"
-#include "customization/customization_data.h"
 #include "engine/component.h"
 #include "engine/handle.h"
 #include "engine/math.h"
 #include "engine/sprite_renderer.h"
+#include "records/customization_data.h"
 
 class Avatar;
 class ColorsManager;

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "customization/customization_data.h"
 #include "engine/animation_clip.h"
 #include "engine/engine.h"
 #include "engine/math.h"
+#include "records/customization_data.h"
 
 namespace engine {
 class Resources;

@@ -2,9 +2,8 @@
 
 #include "customization/customizer.h"
 #include "economy/items.h"
-#include "film/scene_data.h"
-#include "film/so_data.h"
-#include "film/text_split.h"
+#include "records/so_data.h"
+#include "records/text.h"
 
 std::string CustomizationString::Write(int avatarId, int actionId, sexs sex, const std::vector<CustomizationData>& styles,
                                        int expressionId) {
@@ -42,7 +41,7 @@ bool CustomizationString::Read(const std::string& text, const Items& items, cons
   if (text.size() > 3 && fields.size() >= 2) {
     const auto parts = SplitText(fields[fields.size() - 2], '_');
     int expressionId = 0;
-    if (parts.size() >= 2 && parts[0].substr(0, 2) == "ex" && SceneData::ParseInt(parts[1], &expressionId)) {
+    if (parts.size() >= 2 && parts[0].substr(0, 2) == "ex" && ParseStoredInt(parts[1], &expressionId)) {
       for (const auto& e : items.expressions) {
         if (e && e->id == expressionId) {
           avatar.ShowExpression(e);
@@ -56,9 +55,9 @@ bool CustomizationString::Read(const std::string& text, const Items& items, cons
     const std::string_view field = fields[i];
     int number = 0;
     if (i == 0) {
-      if (SceneData::ParseInt(field, &number)) avatar.SetRecordId(number);
+      if (ParseStoredInt(field, &number)) avatar.SetRecordId(number);
     } else if (i == 1) {
-      if (!SceneData::ParseInt(field, &number)) continue;
+      if (!ParseStoredInt(field, &number)) continue;
       if (auto action = items.GetAction(number)) {
         avatar.PlayAction(action);
         if (!expressionShown)
@@ -70,7 +69,7 @@ bool CustomizationString::Read(const std::string& text, const Items& items, cons
       const auto parts = SplitText(field, ':');
       if (parts.size() < 3) continue;
       int id = 0, colour = 0;
-      if (!SceneData::ParseInt(parts[1], &id) || !SceneData::ParseInt(parts[2], &colour)) continue;
+      if (!ParseStoredInt(parts[1], &id) || !ParseStoredInt(parts[2], &colour)) continue;
       auto pieces = customizer.GetAllDataOf(std::string(parts[0]), id, avatar.GetSex());
       if (!pieces.empty()) avatar.Dress(pieces, colour);
     }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "customization/customization_data.h"
+#include "records/customization_data.h"
 
 struct SOActionData;
 struct SOExpData;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
-#include "film/text_split.h"
 #include "platform/log.h"
+#include "records/text.h"
 
 // Generated at build time from the art folders.
 extern const char* const kShippedCustomizationNames[];

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "customization/customization_data.h"
 #include "engine/component.h"
+#include "records/customization_data.h"
 
 class Customizer : public engine::Component {
  public:

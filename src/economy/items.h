@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "economy/categories.h"
 #include "engine/component.h"
-#include "film/so_data.h"
+#include "records/categories.h"
+#include "records/so_data.h"
 
 class Items : public engine::Component {
  public:

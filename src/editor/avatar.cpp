@@ -3,8 +3,8 @@
 #include "editor/avatar_actions_manager.h"
 #include "editor/avatar_expresions_manager.h"
 #include "engine/node.h"
-#include "film/so_data.h"
 #include "platform/log.h"
+#include "records/so_data.h"
 
 void Avatar::Awake() { FindParts(); }
 

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "customization/avatar_customizer.h"
-#include "customization/customization_data.h"
 #include "customization/customization_string.h"
 #include "editor/scene_object.h"
 #include "engine/animator.h"
 #include "engine/engine.h"
 #include "engine/handle.h"
+#include "records/customization_data.h"
 
 class AvatarActionsManager;
 class AvatarExpresionsManager;

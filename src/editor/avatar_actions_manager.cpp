@@ -2,7 +2,7 @@
 
 #include "app/events.h"
 #include "editor/avatar.h"
-#include "film/so_data.h"
+#include "records/so_data.h"
 
 namespace {
 using Handler = void (AvatarActionsManager::*)(int, const std::shared_ptr<SOActionData>&);

@@ -7,8 +7,8 @@
 #include "economy/items.h"
 #include "editor/avatar.h"
 #include "film/scene_data.h"
-#include "film/so_data.h"
-#include "film/text_split.h"
+#include "records/so_data.h"
+#include "records/text.h"
 
 namespace {
 using Handler = void (AvatarExpresionsManager::*)(int, const std::shared_ptr<SOExpData>&);
@@ -53,7 +53,7 @@ std::optional<int> AvatarExpresionsManager::ExpressionIdIn(const std::string& s)
   const auto parts = SplitText(fields[fields.size() - 2], '_');
   if (parts.size() < 2 || parts[0].substr(0, 2) != "ex") return std::nullopt;
   int id = 0;
-  if (!SceneData::ParseInt(parts[1], &id)) return std::nullopt;
+  if (!ParseStoredInt(parts[1], &id)) return std::nullopt;
   return id;
 }
 

@@ -2,7 +2,7 @@
 
 #include "engine/sprite_renderer.h"
 #include "engine/text.h"
-#include "film/so_data.h"
+#include "records/so_data.h"
 
 std::string ObjectSignal::Clean(const std::string& text) {
   std::string out = text;

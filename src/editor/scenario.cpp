@@ -13,8 +13,8 @@
 #include "engine/camera.h"
 #include "engine/node.h"
 #include "film/scenes_data.h"
-#include "film/so_data.h"
 #include "playback/movement_manager.h"
+#include "records/so_data.h"
 
 namespace {
 

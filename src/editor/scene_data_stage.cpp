@@ -11,10 +11,10 @@
 #include "editor/scene_objects_manager.h"
 #include "film/scene_data.h"
 #include "film/scenes_data.h"
-#include "film/so_data.h"
-#include "film/text_split.h"
 #include "platform/log.h"
 #include "playback/movement_manager.h"
+#include "records/so_data.h"
+#include "records/text.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/sprite_renderer.h"
-#include "film/so_data.h"
+#include "records/so_data.h"
 
 void SceneObject::Init(std::shared_ptr<SOData> record) {
   data = std::move(record);

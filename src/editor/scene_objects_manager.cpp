@@ -13,8 +13,8 @@
 #include "editor/scene_object.h"
 #include "engine/node.h"
 #include "engine/sprite_renderer.h"
-#include "film/so_data.h"
 #include "platform/log.h"
+#include "records/so_data.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "film/so_data.h"
-#include "film/text_split.h"
+#include "records/so_data.h"
+#include "records/text.h"
 
 namespace {
 
@@ -105,15 +105,6 @@ bool SceneData::ParseFloat(std::string_view text, float* out) {
   return true;
 }
 
-bool SceneData::ParseInt(std::string_view text, int* out) {
-  if (!text.empty() && text[0] == '+') text.remove_prefix(1);
-  int v = 0;
-  auto res = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (text.empty() || res.ec != std::errc() || res.ptr != text.data() + text.size()) return false;
-  *out = v;
-  return true;
-}
-
 void SceneData::AddSO(const SOData& record, std::string_view customizerData) {
   if (!all) all.emplace();
   std::string line;
@@ -158,7 +149,7 @@ std::string SceneData::Serialize() const {
 bool SceneData::Deserialize(std::string_view text) {
   const auto pieces = SplitText(text, serialSeparator);
   int id = 0;
-  if (!ParseInt(pieces[0], &id)) return false;
+  if (!ParseStoredInt(pieces[0], &id)) return false;
   std::vector<std::string> lines;
   if (pieces.size() > 1) {
     for (std::string_view line : SplitText(pieces[1], soSeparator))
@@ -179,7 +170,7 @@ bool SceneData::SetSOData(std::string_view line, SOData& record) {
   if (fields.size() < 9) return false;
   int id = 0;
   float v[5];
-  if (!ParseInt(fields[0], &id)) return false;
+  if (!ParseStoredInt(fields[0], &id)) return false;
   for (int i = 0; i < 5; ++i)
     if (!ParseFloat(fields[static_cast<size_t>(i) + 1], &v[i])) return false;
   record.id = id;

@@ -43,7 +43,6 @@ class SceneData {
   static void AppendFloat(std::string& out, float value);
   // Reads every form FormatFloat writes (and plain decimals); false on anything else.
   static bool ParseFloat(std::string_view text, float* out);
-  static bool ParseInt(std::string_view text, int* out);
 
  private:
   static constexpr char stringSeparator = '|';

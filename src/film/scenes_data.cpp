@@ -5,11 +5,11 @@
 #include "app/events.h"
 #include "engine/engine.h"
 #include "engine/image.h"
-#include "film/text_split.h"
 #include "platform/data_folder.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/settings_store.h"
+#include "records/text.h"
 
 namespace {
 
@@ -120,7 +120,7 @@ void ScenesData::Init() {
     const auto greatest = std::max_element(userFilmsData.begin(), userFilmsData.end(),
                                            [](const auto& a, const auto& b) { return a->id < b->id; });
     int number = 0;
-    if (SceneData::ParseInt((*greatest)->id, &number)) currentFDataID = std::to_string(number + 1);
+    if (ParseStoredInt((*greatest)->id, &number)) currentFDataID = std::to_string(number + 1);
   }
 }
 
@@ -136,7 +136,7 @@ bool ScenesData::StartNewStory(const std::string& name) {
   int free = kDeviceIdCount;
   for (const auto& film : userFilmsData) {
     int n = 0;
-    if (film && IsDeviceFilmId(film->id) && SceneData::ParseInt(film->id, &n) && !used[static_cast<size_t>(n)]) {
+    if (film && IsDeviceFilmId(film->id) && ParseStoredInt(film->id, &n) && !used[static_cast<size_t>(n)]) {
       used[static_cast<size_t>(n)] = true;
       --free;
     }
@@ -341,7 +341,7 @@ void ScenesData::LoadFilmMetadataLocal() {
   for (std::string_view piece : records) {
     const auto fields = SplitText(piece, fieldSeparator);
     int speed = 0, framecount = 0;
-    if (fields.size() < 4 || !SceneData::ParseInt(fields[1], &speed) || !SceneData::ParseInt(fields[3], &framecount)) {
+    if (fields.size() < 4 || !ParseStoredInt(fields[1], &speed) || !ParseStoredInt(fields[3], &framecount)) {
       platform::Log::Warning("ScenesData: skipped an unreadable film index record");
       continue;
     }

@@ -2,7 +2,7 @@
 #include <httplib.h>
 
 #include "backend_test_app.h"
-#include "economy/item_data.h"
+#include "records/item_data.h"
 
 namespace backend_test {
 namespace {

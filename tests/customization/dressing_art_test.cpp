@@ -11,8 +11,8 @@
 #include "dressing_fixture.h"
 #include "engine/animator.h"
 #include "engine/node.h"
-#include "film/so_data.h"
 #include "platform/json.h"
+#include "records/so_data.h"
 
 using dressing_test::DressingFixture;
 using dressing_test::kAssets;

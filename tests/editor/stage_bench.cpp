@@ -27,7 +27,7 @@
 #include "engine/sprite_renderer.h"
 #include "film/scene_data.h"
 #include "film/scenes_data.h"
-#include "film/so_data.h"
+#include "records/so_data.h"
 
 namespace {
 

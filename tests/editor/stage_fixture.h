@@ -22,7 +22,7 @@
 #include "engine/resources.h"
 #include "film/scene_data.h"
 #include "film/scenes_data.h"
-#include "film/so_data.h"
+#include "records/so_data.h"
 
 namespace stage_test {
 

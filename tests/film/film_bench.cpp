@@ -9,9 +9,9 @@
 #include "engine/engine.h"
 #include "film/scene_data.h"
 #include "film/scenes_data.h"
-#include "film/so_data.h"
 #include "platform/log.h"
 #include "platform/settings_store.h"
+#include "records/so_data.h"
 #include "temp_folder.h"
 
 namespace {

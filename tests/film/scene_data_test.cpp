@@ -4,8 +4,7 @@
 
 #include <cmath>
 
-#include "film/so_data.h"
-#include "film/text_split.h"
+#include "records/so_data.h"
 
 TEST(FloatFormat, WritesTheInvariantSevenDigitForm) {
   const struct {
@@ -173,12 +172,4 @@ TEST(SceneData, CloneIsIndependent) {
   c.all->push_back("y");
   EXPECT_EQ(k.all->size(), 1u);
   EXPECT_EQ(c.bgID, 1);
-}
-
-TEST(SplitText, KeepsEveryEmptyPiece) {
-  using V = std::vector<std::string_view>;
-  EXPECT_EQ(SplitText("a||b|", '|'), (V{"a", "", "b", ""}));
-  EXPECT_EQ(SplitText("", '|'), (V{""}));
-  EXPECT_EQ(SplitText("1*0*g*", '*'), (V{"1", "0", "g", ""}));
-  EXPECT_EQ(SplitText("abc", '#'), (V{"abc"}));
 }

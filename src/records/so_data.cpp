@@ -1,10 +1,10 @@
-#include "film/so_data.h"
+#include "records/so_data.h"
 
 #include <array>
 
-#include "economy/item_data.h"
 #include "engine/resources.h"
 #include "platform/log.h"
+#include "records/item_data.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "customization/customization_data.h"
+#include "records/customization_data.h"
 
 struct ItemData {
   enum class types { CLOTH = 0, OBJECT = 1, BACKGROUND = 2 };

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "economy/item_data.h"
+#include "records/item_data.h"
 
 struct Categories {
   using ItemList = std::vector<std::shared_ptr<ItemData>>;

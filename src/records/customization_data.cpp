@@ -1,4 +1,4 @@
-#include "customization/customization_data.h"
+#include "records/customization_data.h"
 
 bool CustomizationData::IsColorOnlyKind(const std::string& kind) {
   return kind == "eyes" || kind == "skin" || kind == "skinbasic" || kind == "skinfull";

@@ -1,8 +1,8 @@
-#include "film/so_data.h"
+#include "records/so_data.h"
 
 #include <gtest/gtest.h>
 
-#include "economy/item_data.h"
+#include "records/item_data.h"
 
 namespace {
 
