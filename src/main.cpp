@@ -60,11 +60,13 @@ struct LaunchOptions {
   std::string scene;
   int width = 1280;
   int height = 720;
+  engine::RendererKind renderer = engine::RendererKind::Auto;
 };
 
 constexpr const char* kUsage =
     "usage: app [--headless] [--seconds S | --frames N] [--screenshot PATH] [--script FILE]\n"
-    "           [--config FILE] [--data-dir DIR] [--assets DIR] [--scene NAME] [--size WxH]\n";
+    "           [--config FILE] [--data-dir DIR] [--assets DIR] [--scene NAME] [--size WxH]\n"
+    "           [--renderer software|gl]\n";
 
 bool ParseDouble(const std::string& s, double* out) {
   const char* end = s.data() + s.size();
@@ -113,6 +115,9 @@ bool ParseArgs(int argc, char** argv, LaunchOptions& o, std::string& error) {
       if (!value(&o.assets)) return false;
     } else if (arg == "--scene") {
       if (!value(&o.scene)) return false;
+    } else if (arg == "--renderer") {
+      if (!value(&v) || !engine::ParseRendererKind(v, &o.renderer))
+        return error.empty() ? (error = "--renderer wants software or gl", false) : false;
     } else if (arg == "--size") {
       if (!value(&v)) return false;
       const size_t x = v.find('x');
@@ -455,14 +460,14 @@ int main(int argc, char** argv) {
   engine::Engine engine(std::move(clock));
 
   if (options.headless) {
-    auto backend = std::make_unique<engine::HeadlessBackend>(options.width, options.height);
+    auto backend = std::make_unique<engine::HeadlessBackend>(options.width, options.height, options.renderer);
     if (!backend->Ok()) {
-      std::fprintf(stderr, "app: no offscreen surface\n");
+      std::fprintf(stderr, "app: no offscreen renderer\n");
       return 1;
     }
     engine.SetBackend(std::move(backend));
   } else {
-    auto backend = engine::SdlBackend::Create("Historias", options.width, options.height, &error);
+    auto backend = engine::SdlBackend::Create("Historias", options.width, options.height, &error, options.renderer);
     if (!backend) {
       std::fprintf(stderr, "app: %s (try --headless)\n", error.c_str());
       return 1;

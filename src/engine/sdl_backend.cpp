@@ -8,7 +8,8 @@
 
 namespace engine {
 
-std::unique_ptr<SdlBackend> SdlBackend::Create(const std::string& title, int width, int height, std::string* error) {
+std::unique_ptr<SdlBackend> SdlBackend::Create(const std::string& title, int width, int height, std::string* error,
+                                               RendererKind kind) {
   auto fail = [&](const std::string& what) -> std::unique_ptr<SdlBackend> {
     if (error) *error = what + ": " + SDL_GetError();
     return nullptr;
@@ -17,9 +18,11 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const std::string& title, int wid
   std::unique_ptr<SdlBackend> b(new SdlBackend());
   b->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_RESIZABLE);
   if (!b->window_) return fail("cannot open a window");
-  b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+  if (kind != RendererKind::Software)
+    b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
   b->accelerated_ = b->renderer_ != nullptr;
-  if (!b->renderer_) b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!b->renderer_ && kind == RendererKind::Gl) return fail("no accelerated renderer");
+  if (!b->renderer_) b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
   if (!b->renderer_) return fail("cannot create a renderer");
   SDL_GetWindowSize(b->window_, &b->width_, &b->height_);
   b->device_ = std::make_unique<RenderDevice>(b->renderer_);

@@ -16,7 +16,8 @@ namespace engine {
 class SdlBackend : public RenderBackend {
  public:
   // Nullptr (and *error set) when there is no display or the window cannot be made.
-  static std::unique_ptr<SdlBackend> Create(const std::string& title, int width, int height, std::string* error = nullptr);
+  static std::unique_ptr<SdlBackend> Create(const std::string& title, int width, int height, std::string* error = nullptr,
+                                            RendererKind kind = RendererKind::Auto);
   ~SdlBackend() override;
 
   void PollEvents(Engine& engine) override;
@@ -30,6 +31,7 @@ class SdlBackend : public RenderBackend {
 
   SDL_Window* Window() const { return window_; }
   bool IsAccelerated() const { return accelerated_; }
+  RendererKind Renderer() const override { return accelerated_ ? RendererKind::Gl : RendererKind::Software; }
 
  private:
   SdlBackend() = default;

@@ -11,12 +11,14 @@
 #include "engine/image.h"
 
 // A 200x100 headless screen; the camera sees 10 world units of height, so 10 px per unit and
-// world (0, 0) lands on pixel (100, 50).
+// world (0, 0) lands on pixel (100, 50). Suites that need one renderer set `renderer` in their
+// constructor; the rest run on the default (GL where there is GL).
 class HeadlessFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     engine = std::make_unique<engine::Engine>(std::make_unique<engine::ManualClock>(1.0 / 60.0));
-    auto b = std::make_unique<engine::HeadlessBackend>(200, 100);
+    auto b = std::make_unique<engine::HeadlessBackend>(200, 100, renderer);
+    ASSERT_TRUE(b->Ok());
     backend = b.get();
     engine->SetBackend(std::move(b));
     engine::Node* camNode = engine->CreateNode("camera");
@@ -44,6 +46,7 @@ class HeadlessFixture : public ::testing::Test {
   static bool IsRed(engine::Rgba8 p) { return p.r > 200 && p.g < 40 && p.b < 40; }
   static bool IsBlack(engine::Rgba8 p) { return p.r < 20 && p.g < 20 && p.b < 20; }
 
+  engine::RendererKind renderer = engine::RendererKind::Auto;
   std::unique_ptr<engine::Engine> engine;
   engine::HeadlessBackend* backend = nullptr;
   engine::Camera* camera = nullptr;
