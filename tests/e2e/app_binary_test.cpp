@@ -63,6 +63,24 @@ TEST_F(AppBinary, HeadlessFramesWriteAScreenshot) {
   EXPECT_GT(DrawnPixels(*img), 500);
 }
 
+TEST_F(AppBinary, GlAndSoftwareRenderersDrawTheSameIntro) {
+  const fs::path gl = dir / "gl.png", sw = dir / "software.png";
+  ASSERT_EQ(RunApp("--headless --renderer gl --frames 3 --size 640x360 --screenshot " + Quote(gl.string())), 0);
+  ASSERT_EQ(RunApp("--headless --renderer software --frames 3 --size 640x360 --screenshot " + Quote(sw.string())), 0);
+  auto a = engine::Image::DecodeFile(gl.string()), b = engine::Image::DecodeFile(sw.string());
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(a->Width(), b->Width());
+  ASSERT_EQ(a->Height(), b->Height());
+  // Rasterizers round edges differently; anything beyond a thin seam would be a real difference.
+  int differ = 0;
+  for (int y = 0; y < a->Height(); ++y)
+    for (int x = 0; x < a->Width(); ++x) {
+      const engine::Rgba8 p = a->GetPixel(x, y), q = b->GetPixel(x, y);
+      differ += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 48;
+    }
+  EXPECT_LT(differ, a->Width() * a->Height() / 100);
+}
+
 TEST_F(AppBinary, ScriptTypesTapsAndTakesScreenshots) {
   const fs::path before = dir / "before.png", after = dir / "after.png", script = dir / "steps.txt";
   std::ofstream(script) << "# fill in the name and press the button\n"
@@ -90,7 +108,7 @@ TEST_F(AppBinary, BadCommandLinesAndScriptsExitWithUsage) {
   const fs::path bad = dir / "bad.txt";
   std::ofstream(bad) << "tap 10\n";
   const std::string cases[] = {"--bogus", "--frames", "--frames -1", "--size 12", "--screenshot x.png",
-                               "--frames 2 --seconds 1", "--headless --script " + Quote(bad.string()),
+                               "--frames 2 --seconds 1", "--renderer vulkan", "--headless --script " + Quote(bad.string()),
                                "--headless --script " + Quote((dir / "missing.txt").string()),
                                "--headless --frames 1 --scene Nowhere"};
   for (const std::string& c : cases) EXPECT_EQ(RunApp(c), 2) << c;
