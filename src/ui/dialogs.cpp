@@ -97,16 +97,18 @@ engine::Node* Modal(engine::Node* parent, const std::string& name, engine::Vec2 
   return Panel(*root, "Panel", {0.5f, 0.5f}, size);
 }
 
-// One of the two answer buttons along the panel's bottom edge, `x` from its middle.
-Button* AnswerButton(engine::Node* panel, const std::string& text, Tone tone, float x) {
+// One of the two answer buttons along the panel's bottom edge, `x` from its middle, acting on
+// its panel for as long as the panel lives.
+template <class Owner, class Act>
+Button* AnswerButton(engine::Node* panel, Owner* owner, const std::string& text, Tone tone, float x, Act act) {
   const Theme& theme = Kit::For(panel->GetEngine()).GetTheme();
-  ButtonSpec spec;
-  spec.text = text;
-  spec.tone = tone;
-  spec.anchor = {0.5f, 0.0f};
-  spec.size = {260, theme.buttonHeight};
-  spec.position = {x, theme.padding};
-  return MakeButton(panel, text, spec);
+  Button* b = MakeButton(panel, text, ButtonSpec().Text(text).Toned(tone).Sized({260, theme.buttonHeight})
+                                          .At({0.5f, 0.0f}, {x, theme.padding}));
+  engine::Ref<Owner> ref(owner);
+  b->onClick.AddListener([ref, act] {
+    if (ref) act(*ref.Get());
+  });
+  return b;
 }
 
 }  // namespace
@@ -120,17 +122,8 @@ YesNoPanel* MakeYesNoPanel(engine::Node* parent, const std::string& yesText, con
   q->GetComponent<engine::RectTransform>()->SetOffsets({theme.padding, theme.padding * 2 + theme.buttonHeight},
                                                        {-theme.padding, -theme.padding});
   yesNo->question = Label(q, "", TextRole::Heading);
-  Button* no = AnswerButton(panel, noText, Tone::Danger, -150);
-  Button* yes = AnswerButton(panel, yesText, Tone::Confirm, 150);
-  yesNo->yesButton = yes;
-  yesNo->noButton = no;
-  engine::Ref<YesNoPanel> ref(yesNo);
-  yes->onClick.AddListener([ref] {
-    if (ref) ref->Answer(true);
-  });
-  no->onClick.AddListener([ref] {
-    if (ref) ref->Answer(false);
-  });
+  yesNo->noButton = AnswerButton(panel, yesNo, noText, Tone::Danger, -150, [](YesNoPanel& p) { p.Answer(false); });
+  yesNo->yesButton = AnswerButton(panel, yesNo, yesText, Tone::Confirm, 150, [](YesNoPanel& p) { p.Answer(true); });
   root->SetActive(false);
   return yesNo;
 }
@@ -190,17 +183,10 @@ TextPanel* MakeTextPanel(engine::Node* parent, const std::string& confirmText, c
   field->placeholder = hint;
   textPanel->field = field;
 
-  Button* cancel = AnswerButton(panel, cancelText, Tone::Neutral, -150);
-  Button* confirm = AnswerButton(panel, confirmText, Tone::Confirm, 150);
-  textPanel->confirmButton = confirm;
-  textPanel->cancelButton = cancel;
-  engine::Ref<TextPanel> ref(textPanel);
-  confirm->onClick.AddListener([ref] {
-    if (ref) ref->Confirm();
-  });
-  cancel->onClick.AddListener([ref] {
-    if (ref) ref->Cancel();
-  });
+  textPanel->cancelButton =
+      AnswerButton(panel, textPanel, cancelText, Tone::Neutral, -150, [](TextPanel& p) { p.Cancel(); });
+  textPanel->confirmButton =
+      AnswerButton(panel, textPanel, confirmText, Tone::Confirm, 150, [](TextPanel& p) { p.Confirm(); });
   root->SetActive(false);
   return textPanel;
 }
