@@ -310,6 +310,13 @@ bool AudioSource::IsPlaying() const {
   return state == AL_PLAYING;
 }
 
+double AudioSource::Position() const {
+  if (deviceAlive_.expired() || !device_.MakeCurrent() || !source_) return 0.0;
+  ALfloat seconds = 0;
+  alGetSourcef(source_, AL_SEC_OFFSET, &seconds);
+  return seconds;
+}
+
 void AudioSource::Reap() const {
   std::erase_if(oneShots_, [](unsigned v) {
     ALint state = 0;

@@ -54,6 +54,8 @@ class AudioSource {
   void Play();
   void Stop();
   bool IsPlaying() const;
+  // Seconds into the own clip.
+  double Position() const;
   // Plays `clip` once on a voice of its own, on top of whatever this source plays.
   void PlayOneShot(const AudioClipPtr& clip);
   // One-shots still sounding.
