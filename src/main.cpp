@@ -39,6 +39,7 @@
 #include "platform/data_folder.h"
 #include "platform/device_id.h"
 #include "platform/log.h"
+#include "playback/media_services.h"
 
 #ifndef HISTORIAS_ROOT
 #define HISTORIAS_ROOT "."
@@ -252,6 +253,10 @@ std::string RegisterScenes(engine::Engine& engine, const LaunchOptions& o) {
   const BackendConfig backend = LoadBackendConfig(configFile);
   const std::string deviceId = platform::DeviceId::Get(platform::DataFolder(options.dataDir));
   const std::filesystem::path dataDir = options.dataDir;
+  // The sound device outlives every scene, like the app state that plays through it.
+  static std::unique_ptr<MediaServices> media;
+  media = MediaServices::Open(o.assets, o.headless);
+  app->AddManagerInstaller([](engine::Node& node, Data&) { media->InstallManagers(node); });
   app->AddManagerInstaller([backend, deviceId, dataDir](engine::Node& node, Data& data) {
     data.colorsManager = node.AddComponent<ColorsManager>();
     data.bundlesManager = node.AddComponent<AssetBundlesManager>();

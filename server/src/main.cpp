@@ -3,6 +3,7 @@
 #include "identity.h"
 #include "seed.h"
 #include "store.h"
+#include "video_service.h"
 
 #include <httplib.h>
 
@@ -229,6 +230,7 @@ int main(int argc, char** argv) {
     SendIdentity(res, identity.Refresh(grant, refresh));
   });
 
+  server::MountVideoService(http, server::VideoServiceSettings(settings, std::string(HISTORIAS_SOURCE_ROOT) + "/server/video"));
   auto database = [&](const httplib::Request& req, httplib::Response& res) { api.Handle(req, res); };
   http.Get(".*", database);
   http.Put(".*", database);
