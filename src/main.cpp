@@ -35,6 +35,7 @@
 #include "engine/ui_image.h"
 #include "engine/ui_input_field.h"
 #include "engine/ui_text.h"
+#include "menus/menu_overlays.h"
 #include "film/scenes_data.h"
 #include "platform/data_folder.h"
 #include "platform/device_id.h"
@@ -263,6 +264,7 @@ std::string RegisterScenes(engine::Engine& engine, const LaunchOptions& o) {
     data.bundlesManager->dataPath = dataDir;  // packs are read from inside the data folder only
     InstallBackendManagers(node, data, backend, deviceId);
   });
+  app->AddOverlayBuilder(BuildMenuOverlays);  // the simple popup and the parental gate
   const std::string start = app->Register(engine);
   // The film maker and the player take over their named scenes, with the shared overlays first;
   // the film store shows keyframes through their stage.

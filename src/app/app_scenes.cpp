@@ -20,6 +20,7 @@
 #include "platform/json.h"
 #include "platform/log.h"
 #include "platform/settings_store.h"
+#include "ui/loading_overlay.h"
 
 namespace {
 
@@ -121,10 +122,7 @@ std::string AppScenes::Register(engine::Engine& engine) {
 engine::Node* AppScenes::BuildOverlays(engine::Engine& engine) const {
   engine::Node* root = ScreenCanvas(engine, "Overlays", 100);
   UiNode(root, "LoadingRoot");
-  engine::Node* overlay = UiNode(root->GetChild(0), "LoadingOverlay");
-  overlay->AddComponent<engine::UIImage>()->color = {0.10f, 0.08f, 0.16f, 0.6f};
-  Label(Pinned(overlay, "Message", {0.5f, 0.15f}, {900, 80}), "Cargando...", 44, {1, 1, 1, 1});
-  overlay->SetActive(false);
+  engine::Node* overlay = ui::MakeLoadingOverlay(root->GetChild(0));
   // Loading stays on an active node: it must hear OnLoading while the overlay is hidden.
   auto* loading = root->GetChild(0)->AddComponent<Loading>();
   loading->container = overlay;

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "engine/engine.h"
 #include "engine/input.h"
 #include "engine/node.h"
@@ -89,6 +91,28 @@ bool TextPanel::IsOpen() const { return GetNode()->ActiveSelf(); }
 
 // ---------------------------------------------------------------- builders
 
+engine::InputField* MakeTextField(engine::Node* parent, const std::string& name, engine::Vec2 anchor,
+                                  engine::Vec2 size, const std::string& placeholder, bool password) {
+  const Theme& theme = Kit::For(parent->GetEngine()).GetTheme();
+  engine::Node* fieldNode = Pinned(parent, name, anchor, size);
+  Flat(fieldNode, {theme.field, std::min(theme.cornerRadius, size.y * 0.5f)});
+  auto* field = fieldNode->AddComponent<engine::InputField>();
+  field->caretColor = theme.ink;
+  if (password) field->contentType = engine::InputField::ContentType::Password;
+  engine::Node* valueBox = Box(fieldNode, "Value");
+  valueBox->GetComponent<engine::RectTransform>()->SetOffsets({theme.padding, 4}, {-theme.padding, 0});
+  engine::Text* value = Label(valueBox, "", TextRole::Body, engine::TextAnchor::MiddleLeft);
+  value->wrap = false;
+  field->textComponent = value;
+  engine::Node* hintBox = Box(fieldNode, "Placeholder");
+  hintBox->GetComponent<engine::RectTransform>()->SetOffsets({theme.padding, 4}, {-theme.padding, 0});
+  engine::Text* hint = Label(hintBox, placeholder, TextRole::Body, engine::TextAnchor::MiddleLeft);
+  hint->color = theme.inkSoft;
+  hint->wrap = false;
+  field->placeholder = hint;
+  return field;
+}
+
 namespace {
 
 // A modal layer: the dimmed screen that swallows taps, and the panel in its middle.
@@ -167,20 +191,8 @@ TextPanel* MakeTextPanel(engine::Node* parent, const std::string& confirmText, c
   titleBox->GetComponent<engine::RectTransform>()->pivot = {0.5f, 1.0f};
   textPanel->title = Label(titleBox, "", TextRole::Heading);
 
-  engine::Node* fieldNode = Pinned(panel, "Field", {0.5f, 0.5f}, {740, 96}, {0, 30});
-  Flat(fieldNode, {theme.field, theme.cornerRadius * 0.75f});
-  auto* field = fieldNode->AddComponent<engine::InputField>();
-  field->caretColor = theme.ink;
-  engine::Node* valueBox = Box(fieldNode, "Value");
-  valueBox->GetComponent<engine::RectTransform>()->SetOffsets({theme.padding, 8}, {-theme.padding, 0});
-  engine::Text* value = Label(valueBox, "", TextRole::Body, engine::TextAnchor::MiddleLeft);
-  value->wrap = false;
-  field->textComponent = value;
-  engine::Node* hintBox = Box(fieldNode, "Placeholder");
-  hintBox->GetComponent<engine::RectTransform>()->SetOffsets({theme.padding, 8}, {-theme.padding, 0});
-  engine::Text* hint = Label(hintBox, placeholder, TextRole::Caption, engine::TextAnchor::MiddleLeft);
-  hint->wrap = false;
-  field->placeholder = hint;
+  engine::InputField* field = MakeTextField(panel, "Field", {0.5f, 0.5f}, {740, 96}, placeholder);
+  field->GetNode()->GetComponent<engine::RectTransform>()->anchoredPosition = {0, 30};
   textPanel->field = field;
 
   textPanel->cancelButton =

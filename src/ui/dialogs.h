@@ -6,6 +6,7 @@
 
 #include "engine/component.h"
 #include "engine/handle.h"
+#include "engine/math.h"
 
 namespace engine {
 class InputField;
@@ -66,6 +67,11 @@ class TextPanel : public engine::Component {
   std::function<void()> onCancel_;
   unsigned openings_ = 0;  // a handler that opens the panel again keeps it open
 };
+
+// A one-line text field on a white rounded strip: the value, and the placeholder (in the soft
+// ink) while it is empty. Password fields show '*' for each character.
+engine::InputField* MakeTextField(engine::Node* parent, const std::string& name, engine::Vec2 anchor,
+                                  engine::Vec2 size, const std::string& placeholder = "", bool password = false);
 
 // Both start closed. Build them on an overlay canvas above the screens.
 YesNoPanel* MakeYesNoPanel(engine::Node* parent, const std::string& yesText = "Sí",
