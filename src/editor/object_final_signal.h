@@ -5,15 +5,16 @@
 #include <string>
 
 #include "editor/objeto.h"
+#include "engine/handle.h"
 
 namespace engine {
 class Node;
 }
 struct SOData;
+class FilmMakerUI;
 
-// The sign's own 0.1 s loop against the film panel's state joins with the film maker's panel;
-// until then it shows the still sign whenever something is placed and the closing look when the
-// film is over.
+// Every 0.1 s the sign looks at its scene's film panel: invisible while the film plays, still
+// otherwise; the closing look from the end of the film until something is placed.
 class ObjectFinalSignal : public Objeto {
  public:
   engine::Node* panelToActive = nullptr;   // configured: the closing animation
@@ -33,5 +34,8 @@ class ObjectFinalSignal : public Objeto {
   void OnDestroy() override;
 
  private:
+  void Loop();
+  bool FilmPlaying();
+  engine::Ref<FilmMakerUI> filmPanel_;
   bool subscribed_ = false;
 };

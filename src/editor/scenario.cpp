@@ -45,10 +45,11 @@ void Scenario::Awake() {
   }
   if (!sceneObejctsManager) sceneObejctsManager = GetComponent<SceneObjectsManager>();
   if (!movementManager) movementManager = GetComponent<MovementManager>();
-  GetNode()->SetLocalPosition(offset);
 }
 
 void Scenario::Start() {
+  // The scene builder configures the offset after creation: it is known from here on.
+  GetNode()->SetLocalPosition(offset);
   Events::RestartGame.Add(this, &Scenario::RestartGame);
   Events::OnSaveScene.Add(this, &Scenario::OnSaveScene);
   subscribed_ = true;
@@ -106,13 +107,22 @@ void Scenario::OnSaveScene() {
   ScenesData* store = Store();
   SceneData* active = store ? store->GetActiveScene() : nullptr;
   if (!active || !sceneObejctsManager) return;
-  active->Reset();
-  active->bgID = sceneObejctsManager->bgData ? sceneObejctsManager->bgData->id : 0;
-  const bool mine = store->currentFilmData && store->currentFilmData->IsMyStory();
+  std::vector<std::string> looks;
+  *active = Capture(&looks);
+  if (!store->currentFilmData || !store->currentFilmData->IsMyStory()) return;
+  for (const std::string& look : looks) Events::SetNewCustomization.Invoke(look);
+}
+
+SceneData Scenario::Capture(std::vector<std::string>* looks) const {
+  SceneData out;
+  out.Init();
+  if (!sceneObejctsManager) return out;
+  out.bgID = sceneObejctsManager->bgData ? sceneObejctsManager->bgData->id : 0;
   for (SceneObject* o : sceneObejctsManager->Objects()) {
     std::string look;
     if (const auto* a = dynamic_cast<const Avatar*>(o)) look = CustomizationOf(*a);
-    if (o->data) active->AddSO(*o->data, look);
-    if (!look.empty() && mine) Events::SetNewCustomization.Invoke(look);
+    if (o->data) out.AddSO(*o->data, look);
+    if (!look.empty() && looks) looks->push_back(look);
   }
+  return out;
 }

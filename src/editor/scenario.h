@@ -1,9 +1,13 @@
 // Scenario: the stage of the loaded scene; shows the film's first keyframe and writes the stage back.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "engine/component.h"
 #include "engine/handle.h"
 #include "engine/math.h"
+#include "film/scene_data.h"
 
 namespace engine {
 class Camera;
@@ -28,6 +32,9 @@ class Scenario : public engine::Component {
 
   void ResetScenario();
   void OnSaveScene();
+  // The stage as keyframe text (background and one line per object), without writing it
+  // anywhere; `looks` receives the avatars' customization strings in stage order.
+  SceneData Capture(std::vector<std::string>* looks = nullptr) const;
   void CreateThumb();
   void RestartGame();
 

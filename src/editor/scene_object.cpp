@@ -59,12 +59,15 @@ void SceneObject::FitHitArea() {
 
 engine::Vec2 SceneObject::StagePointer() const {
   engine::Engine& e = GetEngine();
-  engine::Vec2 screen = e.GetInput().MousePosition();
+  const engine::Vec2 screen = e.GetInput().MousePosition();
   const Scenario* stage = Scenario::Instance();
   engine::Camera* cam = stage ? stage->cam : nullptr;
-  if (stage) screen = screen + stage->offset.xy();
   if (!cam) cam = engine::Camera::Main(e);
-  return cam ? cam->ScreenToWorld(screen) : screen;
+  const engine::Vec2 world = cam ? cam->ScreenToWorld(screen) : screen;
+  // Records are in the container's own space; wherever the stage stands (its offset), the
+  // object stays under the finger.
+  const engine::Node* parent = GetNode()->Parent();
+  return parent ? parent->InverseTransformPoint(world) : world;
 }
 
 void SceneObject::BeginDrag() {
@@ -80,7 +83,11 @@ void SceneObject::Move() {
   if (!isBeingHeld || !data) return;
   const float lastX = data->pos.x;
   const engine::Vec2 p = StagePointer();
-  data->pos = engine::Vec3(p.x - startPosX, p.y - startPosY, 0.0f);
+  const engine::Vec3 to(p.x - startPosX, p.y - startPosY, 0.0f);
+  // A point that does not convert (a squashed camera) leaves the record where it was: a stored
+  // NaN would not read back and the object would vanish from the film.
+  if (!std::isfinite(to.x) || !std::isfinite(to.y)) return;
+  data->pos = to;
   engine::Node* node = GetNode();
   node->SetLocalPosition(data->pos);
   // Avatars turn to face the way they are dragged; props never turn.
@@ -106,6 +113,7 @@ void SceneObject::Resize(float factor) {
   data->goLeft = false;
   OnFacingCleared();
   float size = data->size + (data->size * factor - data->size) * 0.001f;
+  if (!std::isfinite(size)) size = std::isfinite(data->size) ? data->size : 1.0f;
   size = std::clamp(size, MIN_SCALE, MAX_SCALE);
   data->size = size;
   // The x scale comes out positive, which undoes a turn made by dragging.
@@ -113,6 +121,7 @@ void SceneObject::Resize(float factor) {
 }
 
 void SceneObject::Rotate(float z) {
+  if (!std::isfinite(z)) return;  // keeps the last angle that can be stored
   GetNode()->SetLocalRotation(z);
   if (data) data->rot = z;
 }

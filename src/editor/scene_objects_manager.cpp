@@ -168,6 +168,25 @@ void SceneObjectsManager::AddIcon(std::shared_ptr<SOData> data) {
   all.emplace_back(object);
 }
 
+void SceneObjectsManager::RefreshPictures() {
+  if (bgData) SetBackground(std::make_shared<SOBGData>(*bgData));
+  for (SceneObject* o : Objects()) {
+    auto* icon = dynamic_cast<SOIconData*>(o->data.get());
+    if (!icon) continue;
+    const std::string& name = icon->itemName;
+    engine::TexturePtr picture;
+    if (IsBalloon(name) || name == "objects/balloon_5" || name == "objects/fin") {
+      picture = icon->SetRealIcon();
+    } else {
+      icon->SetIcon();
+      picture = icon->icon;
+    }
+    // The end sign draws its own pieces; a balloon's first renderer is its picture.
+    if (name == "objects/fin") continue;
+    if (auto* sr = o->GetNode()->GetComponentInChildren<engine::SpriteRenderer>(true)) sr->SetSprite(picture);
+  }
+}
+
 SceneObject* SceneObjectsManager::GetSceneObjectInScene(const SOData& soData) const {
   const bool isAvatar = dynamic_cast<const SOAvatarData*>(&soData) != nullptr;
   const bool isIcon = dynamic_cast<const SOIconData*>(&soData) != nullptr;

@@ -51,6 +51,9 @@ class SceneObjectsManager : public engine::Component {
   void DeleteSceneObject(const std::shared_ptr<SOData>& data);
   void RemoveSceneObject();
   void ResetScene();
+  // Looks the background and every prop's picture up again (the catalogue has arrived), and
+  // leaves the objects and their records as they are.
+  void RefreshPictures();
 
   SceneObject* GetSceneObjectInScene(const SOData& soData) const;
   std::vector<std::shared_ptr<SOAvatarData>> GetAvatarsInScene() const;

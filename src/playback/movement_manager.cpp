@@ -9,6 +9,7 @@
 #include "editor/scene_objects_manager.h"
 #include "engine/engine.h"
 #include "engine/node.h"
+#include "film/so_data.h"
 
 SceneObjectsManager* MovementManager::Stage() const {
   if (auto* own = GetComponent<SceneObjectsManager>()) return own;
@@ -41,6 +42,20 @@ void MovementManager::MoveCharacter(int avatarID, engine::Vec3 to, float timeToN
   avatar->LookAtLeft(left != nodeTurned);
   for (CharacterWalk* w : node->GetComponents<CharacterWalk>()) w->Destroy();
   node->AddComponent<CharacterWalk>(from, to.xy(), timeToNextFrame);
+}
+
+void MovementManager::StopWalks() {
+  SceneObjectsManager* stage = Stage();
+  if (!stage) return;
+  for (SceneObject* o : stage->Objects()) {
+    engine::Node* node = o->GetNode();
+    const auto walks = node->GetComponents<CharacterWalk>();
+    if (walks.empty()) continue;
+    for (CharacterWalk* w : walks) w->Destroy();
+    if (o->data) node->SetLocalPosition(engine::Vec3(o->data->pos.x, o->data->pos.y, node->LocalPosition().z));
+    if (auto* avatar = dynamic_cast<Avatar*>(o); avatar && avatar->avatarActionsManager)
+      avatar->avatarActionsManager->SceneCompleteLoading();
+  }
 }
 
 CharacterWalk::CharacterWalk(engine::Vec2 from, engine::Vec2 to, float duration)

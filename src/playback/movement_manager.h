@@ -17,6 +17,10 @@ class MovementManager : public engine::Component {
   // not used. An id not on the stage is ignored.
   void MoveCharacter(int avatarID, engine::Vec3 to, float timeToNextFrame);
 
+  // Ends every walk on the stage at once: each walker stands at its record's place again and
+  // goes back to its recorded action (playback was stopped).
+  void StopWalks();
+
   // The stage whose avatars move: the manager on this node, else the registered stage's.
   SceneObjectsManager* Stage() const;
 };
