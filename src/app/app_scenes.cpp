@@ -203,6 +203,9 @@ Data* AppScenes::BuildAppState(engine::Engine& engine) {
   data->menuData->LoadFrom(options_.assets / "data" / "menus.json");
   data->items = node->AddComponent<Items>();
   data->items->LoadConfigured(options_.assets / "data");
+  // The shipped props and backgrounds until the backend's catalogue answers (it calls the same
+  // AddItems again with prices and switched-off catalogues).
+  data->items->AddShippedItems(options_.assets / "data" / "catalogue.json");
   data->customizer = node->AddComponent<Customizer>();
   if (data->reloadLocal)
     data->customizer->ReloadLocal(options_.assets);

@@ -35,4 +35,7 @@ class Items : public engine::Component {
   // AllLoaded. The two lists are rebuilt on each call, so a pack that loads later does not
   // leave every prop in the palettes twice.
   void AddItems(const std::vector<Categories>& categories);
+  // AddItems with the catalogues that ship with the app (assets/data/catalogue.json), so the
+  // palettes are full before, or without, the backend's answer. False when the file is unusable.
+  bool AddShippedItems(const std::filesystem::path& file);
 };

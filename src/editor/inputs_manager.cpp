@@ -12,7 +12,7 @@
 #include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/node.h"
-#include "film/so_data.h"
+#include "records/so_data.h"
 
 namespace {
 

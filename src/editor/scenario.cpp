@@ -96,9 +96,8 @@ void Scenario::RestartGame() {
 void Scenario::CreateThumb() {
   ScenesData* store = Store();
   if (!store || store->currentSceneId != 1 || !screenshot) return;
-  screenshot->TakeShot([](const engine::Image& image) {
-    ScenesData* s = Store();
-    if (s && s->currentFilmData) s->currentFilmData->thumb = engine::Texture::FromImage(image, "movie_thumb");
+  store->thumbRequested = screenshot->TakeShot([](const engine::Image& image) {
+    if (ScenesData* s = Store()) s->ThumbnailArrived(engine::Texture::FromImage(image, "movie_thumb"));
   });
 }
 

@@ -9,10 +9,11 @@ void Screenshot::Start() {
   if (!cameraToScreen) cameraToScreen = GetComponent<engine::Camera>();
 }
 
-void Screenshot::TakeShot(std::function<void(const engine::Image&)> copytex) {
+bool Screenshot::TakeShot(std::function<void(const engine::Image&)> copytex) {
   CopyTexture = std::move(copytex);
-  if (!Capture()) return;
+  if (!Capture()) return false;
   takeShot = true;
+  return true;
 }
 
 bool Screenshot::Capture() {

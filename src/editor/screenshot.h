@@ -30,7 +30,8 @@ class Screenshot : public engine::Component {
   // Captures the camera at once and hands the picture to `copytex` at the end of the next frame.
   // Rendering at the request matters: whoever asks may change the stage before this frame is
   // drawn (Next saves keyframe 1, then shows keyframe 2 in the same frame).
-  void TakeShot(std::function<void(const engine::Image&)> copytex);
+  // False (nothing will be handed over) when the camera cannot be captured.
+  bool TakeShot(std::function<void(const engine::Image&)> copytex);
 
  protected:
   void Start() override;

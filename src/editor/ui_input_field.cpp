@@ -5,7 +5,7 @@
 #include "engine/node.h"
 #include "engine/ui_input_field.h"
 #include "engine/ui_text.h"
-#include "film/so_data.h"
+#include "records/so_data.h"
 
 std::string UIInputField::Clean(const std::string& text) {
   std::string out = text;

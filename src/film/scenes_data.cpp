@@ -235,14 +235,24 @@ bool ScenesData::SaveFilm() {
 
   record = ApplyFilmRecord(existing, updated);
 
-  // The thumbnail taken while capturing the first keyframe is ready three frames later.
-  if (currentSceneId == 1) {
-    std::shared_ptr<FilmData> film = record;
-    Invoke([this, film] { WriteThumbnail(film); }, 3.0 * GetEngine().DeltaTime());
+  // The capture of the first keyframe asked for by the save arrives a frame later, however long
+  // that frame is: its file is written when it arrives (ThumbnailArrived).
+  if (thumbRequested) {
+    thumbPending_ = record;
   } else {
     WriteThumbnail(record);
   }
   return true;
+}
+
+void ScenesData::ThumbnailArrived(engine::TexturePtr thumb) {
+  thumbRequested = false;
+  if (currentFilmData) currentFilmData->thumb = thumb;
+  std::shared_ptr<FilmData> film = std::move(thumbPending_);
+  thumbPending_.reset();
+  if (!film) return;
+  film->thumb = thumb;
+  WriteThumbnail(film);
 }
 
 std::shared_ptr<ScenesData::FilmData> ScenesData::BuildFilmRecord(FilmData* updated) const {
@@ -391,7 +401,9 @@ void ScenesData::LoadScenesFromLocal(FilmData& film) {
     }
     scenes.push_back(std::move(keyframe));
   }
-  if (skipped == 0) return;
+  // A film with no keyframe at all (the index accepts a count of 0) opens with one empty
+  // keyframe; waiting for its keyframes would never end.
+  if (skipped == 0 && !scenes.empty()) return;
   // The film shows what could be read; its stored keys stay untouched until the next save.
   if (scenes.empty()) {
     SceneData empty;

@@ -100,6 +100,10 @@ class ScenesData : public engine::Component {
   // Files the current film's record in userFilmsData, rewrites the index and the thumbnail.
   // (A device save does the same inside its transaction.)
   void SaveTexture();
+  // The stage asked for a capture of keyframe 1 (the film's thumbnail); it arrives through
+  // ThumbnailArrived, which also writes the file of a save made meanwhile.
+  bool thumbRequested = false;
+  void ThumbnailArrived(engine::TexturePtr thumb);
 
   // Handler of OnTokenUpdated; the signed-in film lists join here.
   void OnTokenUpdated();
@@ -129,6 +133,7 @@ class ScenesData : public engine::Component {
   std::shared_ptr<FilmData> ApplyFilmRecord(const std::shared_ptr<FilmData>& existing, const FilmData& updated);
 
   static inline KeyframeShower keyframeShower_ = nullptr;
+  std::shared_ptr<FilmData> thumbPending_;
   static constexpr char sdSeparator = '|';
   static constexpr char fieldSeparator = '#';
   int mirelLikeCount = 0;

@@ -9,7 +9,7 @@
 #include "editor/scene_objects_manager.h"
 #include "engine/engine.h"
 #include "engine/node.h"
-#include "film/so_data.h"
+#include "records/so_data.h"
 
 SceneObjectsManager* MovementManager::Stage() const {
   if (auto* own = GetComponent<SceneObjectsManager>()) return own;

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "app/events.h"
 #include "engine/engine.h"
 
@@ -88,4 +90,46 @@ TEST_F(ItemsTest, AddItemsRebuildsPropsAndBackgroundsAndRaisesAllLoaded) {
   ASSERT_TRUE(bg);
   EXPECT_EQ(bg->itemName, "Backgrounds/playa");
   EXPECT_EQ(bg->itemData, a.backgrounds->front());
+}
+
+TEST_F(ItemsTest, TheShippedCatalogueFillsThePropsAndBackgroundsAtStart) {
+  int loaded = 0;
+  Events::AllLoaded.Add(this, "loaded", [&] { ++loaded; });
+  ASSERT_TRUE(items->AddShippedItems(kData / "catalogue.json"));
+  Events::AllLoaded.Remove(this, "loaded");
+  EXPECT_EQ(loaded, 1);
+  ASSERT_GE(items->stickers.size(), 40u);
+  auto named = [&](const std::string& name) {
+    for (const auto& s : items->stickers)
+      if (s->itemName == name) return s;
+    return std::shared_ptr<SOIconData>();
+  };
+  for (const char* balloon : {"objects/balloon_1", "objects/balloon_2", "objects/balloon_3", "objects/balloon_5"})
+    EXPECT_TRUE(named(balloon)) << balloon;
+  ASSERT_TRUE(named("objects/cat"));
+  EXPECT_TRUE(named("objects/cat")->icon);
+  EXPECT_EQ(named("objects/cat")->itemData->type, ItemData::types::OBJECT);
+  // Background ids are what keyframes store: the same as the backend's catalogue.
+  ASSERT_TRUE(items->GetBackground(0));
+  EXPECT_EQ(items->GetBackground(0)->itemName, "Backgrounds/park");
+  EXPECT_EQ(items->GetBackground(9)->itemName, "Backgrounds/farm");
+  EXPECT_TRUE(items->GetBackground(12)->icon);
+}
+
+TEST_F(ItemsTest, AShippedCatalogueWithBadEntriesKeepsTheGoodOnes) {
+  const auto file = std::filesystem::temp_directory_path() / ("catalogue_" + std::to_string(::getpid()) + ".json");
+  {
+    std::ofstream out(file);
+    out << R"({"a": {"isActive": true, "objects": [{"partName": "../../etc/passwd", "id": 1},
+              {"partName": "cat", "id": 2}, 7, {"id": 3}], "backgrounds": "nope"}, "b": 5})";
+  }
+  ASSERT_TRUE(items->AddShippedItems(file));
+  ASSERT_EQ(items->stickers.size(), 1u);
+  EXPECT_EQ(items->stickers[0]->itemName, "objects/cat");
+  EXPECT_TRUE(items->backgrounds.empty());
+  std::ofstream(file) << "not json";
+  items->stickers.clear();
+  EXPECT_FALSE(items->AddShippedItems(file));
+  EXPECT_FALSE(items->AddShippedItems(file.string() + ".missing"));
+  std::filesystem::remove(file);
 }

@@ -20,6 +20,11 @@ namespace {
 
 class StageObjects : public stage_test::StageTest {
  protected:
+  // These tests call the drag operations themselves; the gesture step would repeat them.
+  void SetUp() override {
+    StageTest::SetUp();
+    scenario->GetNode()->GetComponent<InputsManager>()->SetEnabled(false);
+  }
   Vec2 Screen(Vec2 world) { return scenario->cam->WorldToScreen(world); }
   // The pointer goes to a stage point and a frame passes, as touch input sees it.
   void PointerTo(Vec2 world, bool press = false) {

@@ -118,11 +118,9 @@ TEST_F(FilmStoreTest, SaveListLoadRetitleDeleteRoundTrip) {
 
   const std::string b = MakeFilm("Mi perro", 2);
   films->currentFilmData->speed = -1;
-  films->currentSceneId = 1;  // the first keyframe is active: the thumbnail waits three frames
+  films->currentSceneId = 1;  // keyframe 1, but no stage asked for a capture: written at once
   ASSERT_TRUE(films->SaveFilm());
   EXPECT_EQ(store->GetString("Films_ids"), a + "#0#La playa#3|" + b + "#-1#Mi perro#2|");
-  EXPECT_FALSE(std::filesystem::exists(Thumb(b)));
-  Frames(4);
   EXPECT_TRUE(std::filesystem::exists(Thumb(b)));
   EXPECT_EQ(iconUpdates, 2);
   Events::OnUpdateFilmIcon.Remove(this, "icons");
@@ -223,6 +221,17 @@ TEST_F(FilmStoreTest, MissingOrCorruptKeyframesAreSkippedWithoutHangingTheLoad) 
   films->LoadUserFilm("6");
   ASSERT_EQ(films->GetTotalScenes(), 1);
   EXPECT_TRUE(films->scenes[0].all->empty());
+
+  // A count of 0, which the store accepts and writes: it opens with one empty keyframe.
+  store->SetString("Films_ids", "36#0#x#0|");
+  Reopen();
+  films->LoadUserFilm("36");
+  ASSERT_EQ(films->GetTotalScenes(), 1);
+  loaded = 0;
+  Events::OnLoadFilm.Add(this, "loaded", [&] { ++loaded; });
+  films->InitLoadedFilm();
+  Events::OnLoadFilm.Remove(this, "loaded");
+  EXPECT_EQ(loaded, 1);
 }
 
 TEST_F(FilmStoreTest, NewStoriesDrawAFreeIdAndRefuseWhenNoneIsLeft) {
