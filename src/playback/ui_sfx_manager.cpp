@@ -3,18 +3,38 @@
 #include "app/events.h"
 #include "engine/node.h"
 #include "playback/sound_source.h"
+#include "ui/kit_core.h"
 
 void UiSfxManager::Start() {
   audioSource = GetComponent<SoundSource>();
   Events::OnUiSfx.Add(this, &UiSfxManager::OnUiSfx);
   Events::OnTimelinePlay.Add(this, &UiSfxManager::OnTimelinePlay);
   subscribed_ = true;
+  ui::Kit& kit = ui::Kit::For(GetEngine());
+  kit_ = &kit;
+  kitListener_ = kit.onSound.AddListener([this](ui::Sound sound) {
+    if (auto type = ForKitSound(sound)) OnUiSfx(*type);
+  });
+}
+
+std::optional<UiSfxType> UiSfxManager::ForKitSound(ui::Sound sound) {
+  switch (sound) {
+    case ui::Sound::Click: return UiSfxType::CLICK;
+    case ui::Sound::Ok: return UiSfxType::OK;
+    case ui::Sound::Cancel: return UiSfxType::CANCEL;
+    case ui::Sound::Open: return UiSfxType::OPEN;
+    case ui::Sound::Close: return UiSfxType::CLOSE;
+    case ui::Sound::Wrong: return UiSfxType::WRONG;
+    case ui::Sound::None: break;
+  }
+  return std::nullopt;
 }
 
 void UiSfxManager::OnDestroy() {
   if (!subscribed_) return;
   Events::OnUiSfx.Remove(this, &UiSfxManager::OnUiSfx);
   Events::OnTimelinePlay.Remove(this, &UiSfxManager::OnTimelinePlay);
+  if (ui::Kit* kit = kit_.Get()) kit->onSound.RemoveListener(kitListener_);
 }
 
 std::optional<UiSfxManager::Sound> UiSfxManager::SoundFor(UiSfxType type) const {

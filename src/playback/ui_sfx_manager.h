@@ -6,9 +6,14 @@
 
 #include "app/ui_sfx_type.h"
 #include "engine/component.h"
+#include "engine/handle.h"
 #include "platform/audio.h"
 
 class SoundSource;
+namespace ui {
+class Kit;
+enum class Sound;
+}
 
 class UiSfxManager : public engine::Component {
  public:
@@ -28,6 +33,8 @@ class UiSfxManager : public engine::Component {
 
   void OnUiSfx(UiSfxType type);
   void OnTimelinePlay(bool play);
+  // The UI kit's controls announce their sounds by the kit's own names.
+  static std::optional<UiSfxType> ForKitSound(ui::Sound sound);
 
  protected:
   void Start() override;
@@ -35,4 +42,6 @@ class UiSfxManager : public engine::Component {
 
  private:
   bool subscribed_ = false;
+  engine::Ref<ui::Kit> kit_;
+  int kitListener_ = 0;
 };

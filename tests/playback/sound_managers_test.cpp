@@ -8,6 +8,7 @@
 #include "playback/media_services.h"
 #include "playback/music_manager.h"
 #include "playback/ui_sfx_manager.h"
+#include "ui/kit_core.h"
 
 namespace {
 
@@ -157,6 +158,22 @@ TEST_F(SoundManagers, PlaybackStartsAndStopsWithTheButtonSound) {
   EXPECT_EQ(sfx->audioSource->pitch, 0.8f);
   EXPECT_EQ(sfx->audioSource->Native()->OneShotsPlaying(), 2);
   EXPECT_GT(Peak(Listen(0.2)), 0.0f);
+}
+
+TEST_F(SoundManagers, TheUiKitsButtonSoundsPlayThroughTheManager) {
+  ui::Kit& kit = ui::Kit::For(engine);
+  kit.PlaySound(ui::Sound::Ok);
+  EXPECT_EQ(sfx->audioSource->pitch, 1.12f);
+  kit.PlaySound(ui::Sound::Wrong);
+  EXPECT_EQ(sfx->audioSource->volume, 0.5f);
+  kit.PlaySound(ui::Sound::None);
+  EXPECT_EQ(sfx->audioSource->Native()->OneShotsPlaying(), 2);
+  EXPECT_GT(Peak(Listen(0.1)), 0.01f);
+  sfx->Destroy();
+  engine.Step(1.0 / 60);
+  Listen(1.0);
+  kit.PlaySound(ui::Sound::Click);
+  EXPECT_EQ(Peak(Listen(0.1)), 0.0f);
 }
 
 TEST_F(SoundManagers, DestroyedManagersHearNothing) {
