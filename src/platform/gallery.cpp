@@ -5,8 +5,39 @@
 #include <cstdlib>
 
 #include "platform/log.h"
+#include "platform/process.h"
 
 namespace platform {
+
+std::filesystem::path UserPicturesFolder() {
+  const char* home = std::getenv("HOME");
+  std::filesystem::path fallback =
+      home && home[0] == '/' ? std::filesystem::path(home) / "Pictures" : std::filesystem::path();
+  std::string out;
+  if (!RunAndRead({"xdg-user-dir", "PICTURES"}, &out)) return fallback;
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  std::filesystem::path named(out);
+  if (out.empty() || !named.is_absolute()) return fallback;
+  if (home && named.lexically_normal() == std::filesystem::path(home).lexically_normal()) return fallback;
+  return named;
+}
+
+std::optional<std::filesystem::path> SavePhotoFile(const std::filesystem::path& folder, std::string_view png,
+                                                   std::string_view fileName, std::string* error) {
+  auto fail = [&](std::string why) -> std::optional<std::filesystem::path> {
+    if (error) *error = std::move(why);
+    return std::nullopt;
+  };
+  if (folder.empty()) return fail("no Pictures folder");
+  if (!DataFolder::IsSafeName(fileName)) return fail("refused file name");
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (!std::filesystem::is_directory(folder, ec)) return fail("cannot make the folder " + folder.string());
+  std::filesystem::path target = folder / std::string(fileName);
+  std::string why;
+  if (!WriteFileAtomic(target, png, &why, 0644)) return fail(why);
+  return target;
+}
 
 std::filesystem::path DesktopGallery::DefaultPictures() {
   const char* xdg = std::getenv("XDG_PICTURES_DIR");

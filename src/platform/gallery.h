@@ -10,6 +10,14 @@
 
 namespace platform {
 
+// The user's Pictures folder: what `xdg-user-dir PICTURES` names, else ~/Pictures (also when it
+// names the home folder itself, which is its answer for "not set").
+std::filesystem::path UserPicturesFolder();
+// Writes PNG bytes as <folder>/<fileName>, making the folder when needed; where it went, or
+// nothing with the reason in *error.
+std::optional<std::filesystem::path> SavePhotoFile(const std::filesystem::path& folder, std::string_view png,
+                                                   std::string_view fileName, std::string* error = nullptr);
+
 class Gallery {
  public:
   virtual ~Gallery() = default;

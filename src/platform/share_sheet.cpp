@@ -1,6 +1,7 @@
 #include "platform/share_sheet.h"
 
 #include "platform/log.h"
+#include "platform/process.h"
 
 namespace platform {
 
@@ -31,6 +32,33 @@ ShareResult DesktopShareSheet::Show(const ShareRequest& request) {
   }
   result.ok = true;
   return result;
+}
+
+bool DesktopShareActions::CopyPath(const std::filesystem::path& file, std::string* error) const {
+  if (!clipboard || !clipboard(file.string())) {
+    if (error) *error = "the clipboard cannot be used";
+    return false;
+  }
+  return true;
+}
+
+bool DesktopShareActions::OpenFolder(const std::filesystem::path& file, std::string* error) const {
+  std::error_code ec;
+  std::filesystem::path folder = std::filesystem::is_directory(file, ec) ? file : file.parent_path();
+  if (folder.empty() || !std::filesystem::is_directory(folder, ec)) {
+    if (error) *error = "no folder to open";
+    return false;
+  }
+  if (opener.empty()) return false;
+  std::vector<std::string> argv = opener;
+  argv.push_back(folder.string());
+  std::string why;
+  if (!Launch(argv, &why)) {
+    Log::Error("ShareSheet: " + why);
+    if (error) *error = why;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace platform

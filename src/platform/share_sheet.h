@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,18 @@ class DesktopShareSheet : public ShareSheet {
  private:
   DataFolder dataFolder_;
   ShareRequest last_;
+};
+
+// What the desktop share panel offers for a shared file: its path to the clipboard, or its
+// folder opened in the file manager. The opener is started by argument list, never a shell.
+class DesktopShareActions {
+ public:
+  std::vector<std::string> opener = {"xdg-open"};
+  // Puts text on the system clipboard; the window layer supplies it (none: copying fails).
+  std::function<bool(const std::string&)> clipboard;
+
+  bool CopyPath(const std::filesystem::path& file, std::string* error = nullptr) const;
+  bool OpenFolder(const std::filesystem::path& file, std::string* error = nullptr) const;
 };
 
 }  // namespace platform
