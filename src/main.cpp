@@ -19,6 +19,7 @@
 #include "app/data.h"
 #include "backend/asset_bundles_manager.h"
 #include "backend/backend_managers.h"
+#include "community/install.h"
 #include "customization/colors_manager.h"
 #include "customization/art_gallery.h"
 #include "editor/scene_data_stage.h"
@@ -263,6 +264,7 @@ std::string RegisterScenes(engine::Engine& engine, const LaunchOptions& o) {
     data.bundlesManager = node.AddComponent<AssetBundlesManager>();
     data.bundlesManager->dataPath = dataDir;  // packs are read from inside the data folder only
     InstallBackendManagers(node, data, backend, deviceId);
+    InstallCommunityManagers(node, data, backend);
   });
   app->AddOverlayBuilder(BuildMenuOverlays);  // the simple popup and the parental gate
   const std::string start = app->Register(engine);

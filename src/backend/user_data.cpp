@@ -303,10 +303,10 @@ void UserData::OnThemesLoadedComplete() {
   Data* data = Data::Instance();
   if (!data || !data->themesManager) return;
   for (const auto& theme : data->themesManager->themes) {
-    if (!theme.winners) continue;
-    for (size_t i = 0; i < theme.winners->size() && i < 3; ++i) {
-      if ((*theme.winners)[i].userID == userDataInDatabase.uid) {
-        SetThemePrize((*theme.winners)[i].filmID, static_cast<int>(i));
+    if (!theme || !theme->winners) continue;
+    for (size_t i = 0; i < theme->winners->size() && i < 3; ++i) {
+      if ((*theme->winners)[i].userID == userDataInDatabase.uid) {
+        SetThemePrize((*theme->winners)[i].filmID, static_cast<int>(i));
       }
     }
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/data.h"
 #include "app/events.h"
 #include "engine/engine.h"
 #include "engine/image.h"
@@ -22,15 +23,20 @@ std::string IndexSafe(std::string name) {
   return name;
 }
 
-// The signed-in user's uid; none until the user profile exists.
-const std::string* SignedInUid() { return nullptr; }
+// The signed-in user's uid; empty when nobody is signed in.
+std::string SignedInUid() {
+  Data* data = Data::Instance();
+  const ScenesData* films = data ? data->scenesData : nullptr;
+  return films && films->cloud && films->cloud->IsLogged() ? films->cloud->Uid() : std::string();
+}
 
 }  // namespace
 
 bool ScenesData::FilmData::IsMyStory() const {
+  // Device films and new films carry no author; a backend record always names one (maybe none).
   if (!userID) return true;
-  const std::string* uid = SignedInUid();
-  return uid && *uid == *userID;
+  const std::string uid = SignedInUid();
+  return !uid.empty() && uid == *userID;
 }
 
 bool ScenesData::IsDeviceFilmId(std::string_view id) {
@@ -39,15 +45,9 @@ bool ScenesData::IsDeviceFilmId(std::string_view id) {
   return std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-bool ScenesData::IsLogged() const {
-  // Signed-in branches (backend films) hook in here once the user profile exists.
-  return false;
-}
+bool ScenesData::IsLogged() const { return cloud && cloud->IsLogged(); }
 
-std::string ScenesData::SelectedThemeId() const {
-  // The selected challenge comes with the challenge list; until one is selected, none.
-  return {};
-}
+std::string ScenesData::SelectedThemeId() const { return cloud ? cloud->SelectedThemeId() : std::string(); }
 
 void ScenesData::Start() {
   Events::OnTokenUpdated.Add(this, &ScenesData::OnTokenUpdated);
@@ -62,10 +62,6 @@ void ScenesData::OnDestroy() {
   Events::OnTokenUpdated.Remove(this, &ScenesData::OnTokenUpdated);
   Events::ChangeSpeed.Remove(this, &ScenesData::ChangeSpeed);
   subscribed_ = false;
-}
-
-void ScenesData::OnTokenUpdated() {
-  // Loading the signed-in user's films from the backend joins here.
 }
 
 // ------------------------------------------------------------------ keyframe pointer
@@ -162,7 +158,12 @@ bool ScenesData::StartNewStory(const std::string& name) {
   return true;
 }
 
-bool ScenesData::FilmExists() const { return FindUserFilm(currentFDataID) != nullptr; }
+bool ScenesData::FilmExists() const {
+  if (FindUserFilm(currentFDataID)) return true;
+  // A backend film keeps its key while the user's list is being reloaded around it.
+  return IsLogged() && currentFilmData && !currentFDataID.empty() && currentFilmData->id == currentFDataID &&
+         !IsDeviceFilmId(currentFDataID);
+}
 
 std::shared_ptr<ScenesData::FilmData> ScenesData::FindUserFilm(const std::string& id) const {
   for (const auto& film : userFilmsData)
@@ -186,12 +187,18 @@ std::string ScenesData::IndexText(const FilmList& films) const {
   return text;
 }
 
-bool ScenesData::SaveFilm() {
+bool ScenesData::SaveFilm(std::function<void(bool)> done) {
   Events::OnSaveScene.Invoke();
   if (IsLogged()) {
-    // The backend save of a signed-in user joins here.
-    return false;
+    SaveToCloud(std::move(done));
+    return true;
   }
+  const bool ok = SaveOnDevice();
+  if (done) done(ok);
+  return ok;
+}
+
+bool ScenesData::SaveOnDevice() {
   // The id ends up in key and file names: only ids this store hands out are written.
   if (!IsDeviceFilmId(currentFDataID)) {
     platform::Log::Error("ScenesData: not saving a device film under the id '" + currentFDataID + "'");
@@ -339,10 +346,14 @@ bool ScenesData::UpdateLocalFilmData() {
 
 void ScenesData::LoadFilmMetadataLocal() {
   currentFDataID = "0";
-  userFilmsData.clear();
-  if (!store) return;
+  userFilmsData = ReadDeviceIndex();
+}
+
+ScenesData::FilmList ScenesData::ReadDeviceIndex() const {
+  FilmList films;
+  if (!store) return films;
   const std::string index = store->GetString(kIndexKey, "");
-  if (index.empty()) return;
+  if (index.empty()) return films;
   auto records = SplitText(index, sdSeparator);
   records.pop_back();  // every piece but the last: each record ends with the separator
   const auto folder = ThumbsFolder();
@@ -363,7 +374,7 @@ void ScenesData::LoadFilmMetadataLocal() {
       platform::Log::Warning("ScenesData: skipped film " + std::string(fields[0]) + " with an impossible keyframe count");
       continue;
     }
-    if (FindUserFilm(std::string(fields[0]))) {
+    if (std::any_of(films.begin(), films.end(), [&](const auto& f) { return f->id == fields[0]; })) {
       platform::Log::Warning("ScenesData: skipped a second index record for film " + std::string(fields[0]));
       continue;
     }
@@ -383,8 +394,9 @@ void ScenesData::LoadFilmMetadataLocal() {
           platform::Log::Warning("ScenesData: thumbnail of film " + film->id + " unreadable: " + error);
       }
     }
-    userFilmsData.push_back(std::move(film));
+    films.push_back(std::move(film));
   }
+  return films;
 }
 
 void ScenesData::LoadScenesFromLocal(FilmData& film) {
@@ -420,7 +432,7 @@ void ScenesData::LoadUserFilm(const std::string& id) {
   currentFDataID = currentFilmData->id;
   scenes.clear();
   if (IsLogged()) {
-    // The backend load of a signed-in user joins here.
+    LoadFromCloud(currentFilmData);
     return;
   }
   LoadScenesFromLocal(*currentFilmData);

@@ -282,9 +282,9 @@ TEST_F(BackendClient, APrizeIsPaidOnceAcrossChallengeReloads) {
   SignUp(*app, UniqueEmail("winner"), "clave-segura-12");
   ASSERT_TRUE(app->Until([&] { return app->user->tokenUpdateDone && !app->user->prizes.empty(); }));
   const std::string uid = app->user->userDataInDatabase.uid;
-  ThemesManager::Theme theme;
-  theme.id = "-NhQ3xPlaya00000000A";
-  theme.winners = std::vector<ThemesManager::Winner>{{uid, "-FilmFirst"}, {"other", "-X"}, {uid, "-FilmThird"}};
+  auto theme = std::make_shared<ThemesManager::Theme>();
+  theme->id = "-NhQ3xPlaya00000000A";
+  theme->winners = std::vector<ThemesManager::Winner>{{uid, "-FilmFirst"}, {"other", "-X"}, {uid, "-FilmThird"}};
   app->themes->themes = {theme};
   std::vector<std::string> popups;
   Listen<const std::string&, const std::string&> listen(
