@@ -33,9 +33,14 @@ void FirebaseAuthManager::SignUpUserEmail(const std::string& username, const std
           return;
         }
         OnFreshTokens(s.idToken, s.refreshToken, s.expiresIn);
-        profile->Register(username, s.email, s.localId);
         Log::Debug("LOGUEADO localId: " + s.localId);
-        Events::OnSignUp.Invoke(true);
+        // The sign-up succeeds once the account's record is stored; without it the account could
+        // not sign in (the next sign-in writes it again).
+        profile->Register(username, s.email, s.localId, [self](bool written) {
+          if (!self) return;
+          if (!written) Log::Error("ERROR: the new account's record was not stored");
+          Events::OnSignUp.Invoke(written);
+        });
       },
       [self](const platform::HttpError& e) {
         if (!self) return;
@@ -66,7 +71,7 @@ void FirebaseAuthManager::LoginUserByEmail(const std::string& email, const std::
           return;
         }
         OnFreshTokens(l.idToken, l.refreshToken, l.expiresIn);
-        OnUserLogin(l.localId);
+        OnUserLogin(l.localId, l.email);
         Events::OnLogin.Invoke(true);
       },
       [self](const platform::HttpError& e) {
@@ -99,23 +104,43 @@ void FirebaseAuthManager::PasswordReset(const std::string& email) {
   Log::Debug("Server: PasswordReset");
 }
 
-void FirebaseAuthManager::OnSaveUserToServer() {
+void FirebaseAuthManager::OnSaveUserToServer(std::function<void(bool)> written) {
   const UserData* profile = Profile();
-  if (!profile) return;
+  if (!profile) {
+    if (written) Invoke([written] { written(false); }, 0.0);
+    return;
+  }
   DbCall call{"OnSaveUserToServer", HttpMethod::Put,
               backend::layout::User(profile->userDataInDatabase.uid)};
   call.withToken = true;
   call.body = platform::ToJsonText(profile->userDataInDatabase.ToJson());
-  Send(std::move(call), [this](const platform::HttpResponse& r) {
-    LogResponse(r);
-    return true;
-  });
+  Send(
+      std::move(call),
+      [this, written](const platform::HttpResponse& r) {
+        LogResponse(r);
+        if (written) written(true);
+        return true;
+      },
+      [written](const std::string&) {
+        if (written) written(false);
+      });
 }
 
-void FirebaseAuthManager::OnUserLogin(const std::string& uid) {
+void FirebaseAuthManager::OnUserLogin(const std::string& uid, const std::string& email) {
   DbCall call{"OnUserLogin", HttpMethod::Get, backend::layout::User(uid)};
   call.withToken = true;
-  Send(std::move(call), [this, uid](const platform::HttpResponse& r) {
+  Send(std::move(call), [this, uid, email](const platform::HttpResponse& r) {
+    if (r.json.is_null() && !email.empty()) {
+      UserData* profile = Profile();
+      if (!profile) return false;
+      // No record: its sign-up could not store it. The name this device knows, or the e-mail's.
+      std::string name = profile->userDataInDatabase.uid == uid ? profile->userDataInDatabase.username : "";
+      if (name.empty()) name = email.substr(0, email.find('@'));
+      Log::Warning("OnUserLogin: the account had no record; writing it now");
+      profile->SaveUser(name, email, uid);
+      OnSaveUserToServer();
+      return true;
+    }
     if (!r.json.is_object()) return false;
     UserDataInDatabase record;
     record.username = platform::GetString(r.json, "username");

@@ -4,6 +4,8 @@
 // themes, scores and likes, inventory).
 #include "backend/backend_client.h"
 
+#include <cctype>
+
 #include "app/data.h"
 #include "app/events.h"
 #include "backend/client_helpers.h"
@@ -31,6 +33,17 @@ namespace {
 
 // Answers that mean the refresh token itself is refused; anything else is worth retrying.
 bool RefusesRefreshToken(long status) { return status == 400 || status == 401 || status == 403; }
+
+// A 401 of the database means a refusal of the rules ("Permission denied") as often as a token
+// that ran out; only the second is mended by a fresh token.
+bool TokenRejected(const platform::HttpError& e) {
+  if (!e.IsHttpStatus() || e.status != 401) return false;
+  std::string text = platform::GetString(platform::ParseJson(e.body).value_or(platform::Json::object()), "error");
+  if (text.empty()) text = e.body;
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text.find("expired") != std::string::npos || text.find("auth token") != std::string::npos ||
+         text.find("invalid") != std::string::npos;
+}
 
 }  // namespace
 
@@ -128,6 +141,16 @@ void FirebaseAuthManager::OnFreshTokens(const std::string& idToken, const std::s
 void FirebaseAuthManager::RunRefresh(std::function<void(bool, long, const std::string&)> done) {
   const UserData* profile = Profile();
   if (!profile || profile->refreshToken.empty()) {
+    // Requests that wait for a renewal are answered too (later, as every answer comes).
+    auto waiting = std::move(afterRefresh_);
+    afterRefresh_.clear();
+    if (!waiting.empty()) {
+      engine::Ref<FirebaseAuthManager> self(this);
+      Invoke([self, waiting] {
+        if (!self) return;
+        for (auto& next : waiting) next(false);
+      }, 0.0);
+    }
     done(false, 0, "no refresh token");
     return;
   }
@@ -187,6 +210,9 @@ void FirebaseAuthManager::VerifyToken() {
         ForcedSignOut();
         return;
       }
+    } else if (status != 0) {
+      // Another status (a wrong address answers 404) is the server's answer, not the network's.
+      Log::Error("HTTP ERROR " + error);
     } else {
       Log::Error("NETWORK ERROR " + error);
     }
@@ -269,7 +295,7 @@ void FirebaseAuthManager::Issue(std::shared_ptr<Pending> pending) {
       },
       [self, this, pending](const platform::HttpError& e) {
         if (!self) return;
-        if (e.IsHttpStatus() && e.status == 401 && pending->call.withToken && !pending->retried) {
+        if (TokenRejected(e) && pending->call.withToken && !pending->retried) {
           // A token that expired under us: renew it once and send the request again.
           pending->retried = true;
           pending->renewed = true;

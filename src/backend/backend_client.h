@@ -69,8 +69,11 @@ class FirebaseAuthManager : public engine::Component {
                        const std::string& password);
   void LoginUserByEmail(const std::string& email, const std::string& password);
   void PasswordReset(const std::string& email);
-  void OnSaveUserToServer();
-  void OnUserLogin(const std::string& uid);
+  // `written` (when given) hears whether the record was stored.
+  void OnSaveUserToServer(std::function<void(bool)> written = nullptr);
+  // A signed-in account whose record is missing (its sign-up could not write it) gets it now,
+  // named after `email` when the device has no name for it.
+  void OnUserLogin(const std::string& uid, const std::string& email = "");
   // The start-up refresh: raises OnTokenUpdated on success.
   void VerifyToken();
   void OnTokenReceived(const std::string& token);
@@ -83,6 +86,7 @@ class FirebaseAuthManager : public engine::Component {
   using FilmRecords = std::vector<std::pair<std::string, ScenesData::ServerFilmData>>;
   using ShowType = ::ShowType;
 
+  // Both answer (false, "") when the backend did not take the film.
   void SaveFilmToServer(const std::vector<SceneData>& sd,
                         std::function<void(bool, const std::string& filmId)> callback);
   void UpdateFilmToServer(const std::string& filmId, const std::vector<SceneData>& sd,
@@ -99,18 +103,20 @@ class FirebaseAuthManager : public engine::Component {
   void LoadUserFilmDataFromServer(const std::string& themeId,
                                   std::function<void(const FilmRecords&, const std::string&)> callback,
                                   std::function<void()> onFailure = nullptr);
-  // One page of a challenge: `lastLikes` is the likes of the last film already listed (needed
-  // from page 1 on). The map is null when the query matched nothing, empty after a failure.
+  // One page of `pageSize` films of a challenge (the challenge list's page size): `lastLikes` is
+  // the likes of the last film already listed (needed from page 1 on). The map is null when the
+  // query matched nothing, empty after a failure.
   void LoadThemeFilmDataFromServer(
       const std::string& themeId, ShowType showType,
       std::function<void(const FilmRecords*, const std::string&, ShowType, int)> callback, int pageId,
-      std::optional<int> lastLikes, std::function<void()> onFailure = nullptr);
+      std::optional<int> lastLikes, int pageSize, std::function<void()> onFailure = nullptr);
   // Looks for the film under each challenge in turn, from `themeIdIndex` on; calls back once,
-  // with the challenge that holds it, or never.
+  // with the challenge that holds it, or `notFound` once when no challenge holds it.
   void LoadMirelLikedFilmDataFromServer(
       const std::vector<std::string>& themeIds, size_t themeIdIndex, const std::string& id,
       std::function<void(const std::string& id, const ScenesData::ServerFilmData&, const std::string& themeId)>
-          callback);
+          callback,
+      std::function<void()> notFound = nullptr);
   // The raw answer: the Base64 text with its quotes.
   void GetWinnerThumb(const std::string& themeId, const std::string& filmId,
                       std::function<void(const std::string& filmId, const std::string& text)> callback);

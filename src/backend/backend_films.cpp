@@ -14,13 +14,19 @@ void FirebaseAuthManager::SaveFilmToServer(const std::vector<SceneData>& sd,
   DbCall call{"SaveFilmToServer", HttpMethod::Post, backend::layout::UserFilms(Uid())};
   call.withToken = true;
   call.body = platform::ToJsonText(KeyframesToJson(sd));
-  Send(std::move(call), [callback](const platform::HttpResponse& r) {
-    PostResponse post{platform::GetString(r.json, "name")};
-    if (!backend::IsValidKey(post.name)) return false;
-    if (callback) callback(true, post.name);
-    Log::Debug("Response: " + post.name);
-    return true;
-  });
+  Send(
+      std::move(call),
+      [callback](const platform::HttpResponse& r) {
+        PostResponse post{platform::GetString(r.json, "name")};
+        if (!backend::IsValidKey(post.name)) return false;
+        if (callback) callback(true, post.name);
+        Log::Debug("Response: " + post.name);
+        return true;
+      },
+      // A refused save is the caller's to report: it must not look like a saved film.
+      [callback](const std::string&) {
+        if (callback) callback(false, "");
+      });
 }
 
 void FirebaseAuthManager::UpdateFilmToServer(const std::string& filmId, const std::vector<SceneData>& sd,
@@ -29,11 +35,16 @@ void FirebaseAuthManager::UpdateFilmToServer(const std::string& filmId, const st
   call.withToken = true;
   call.body = platform::ToJsonText(KeyframesToJson(sd));
   Log::Debug(call.body.substr(0, 4000));
-  Send(std::move(call), [this, callback, filmId](const platform::HttpResponse& r) {
-    if (callback) callback(true, filmId);
-    LogResponse(r);
-    return true;
-  });
+  Send(
+      std::move(call),
+      [this, callback, filmId](const platform::HttpResponse& r) {
+        if (callback) callback(true, filmId);
+        LogResponse(r);
+        return true;
+      },
+      [callback](const std::string&) {
+        if (callback) callback(false, "");
+      });
 }
 
 void FirebaseAuthManager::DeleteFilm(const ScenesData::FilmData& fd,
@@ -113,9 +124,9 @@ void FirebaseAuthManager::LoadUserFilmDataFromServer(
 void FirebaseAuthManager::LoadThemeFilmDataFromServer(
     const std::string& themeId, ShowType showType,
     std::function<void(const FilmRecords*, const std::string&, ShowType, int)> callback, int pageId,
-    std::optional<int> lastLikes, std::function<void()> onFailure) {
+    std::optional<int> lastLikes, int pageSize, std::function<void()> onFailure) {
   DbCall call{"LoadThemeFilmDataFromServer", HttpMethod::Get, backend::layout::ThemeFilms(themeId)};
-  const int n = std::max(1, config_.paginationLimit);
+  const int n = std::max(1, pageSize);
   auto fail = [callback, onFailure, themeId, showType, pageId](const std::string&) {
     if (onFailure) onFailure();
     const FilmRecords empty;
@@ -151,8 +162,12 @@ void FirebaseAuthManager::LoadThemeFilmDataFromServer(
 
 void FirebaseAuthManager::LoadMirelLikedFilmDataFromServer(
     const std::vector<std::string>& themeIds, size_t themeIdIndex, const std::string& id,
-    std::function<void(const std::string&, const ScenesData::ServerFilmData&, const std::string&)> callback) {
-  if (themeIdIndex >= themeIds.size()) return;
+    std::function<void(const std::string&, const ScenesData::ServerFilmData&, const std::string&)> callback,
+    std::function<void()> notFound) {
+  if (themeIdIndex >= themeIds.size()) {
+    if (notFound) Invoke(notFound, 0.0);
+    return;
+  }
   const std::string themeId = themeIds[themeIdIndex];
   DbCall call{"LoadThemeFilmDataFromServer", HttpMethod::Get, backend::layout::FilmMeta(themeId, id)};
   engine::Ref<FirebaseAuthManager> self(this);
@@ -163,8 +178,8 @@ void FirebaseAuthManager::LoadMirelLikedFilmDataFromServer(
         if (callback) callback(id, FilmRecordFromJson(r.json), themeId);
         return true;
       },
-      [self, this, themeIds, themeIdIndex, id, callback](const std::string&) {
-        if (self) LoadMirelLikedFilmDataFromServer(themeIds, themeIdIndex + 1, id, callback);
+      [self, this, themeIds, themeIdIndex, id, callback, notFound](const std::string&) {
+        if (self) LoadMirelLikedFilmDataFromServer(themeIds, themeIdIndex + 1, id, callback, notFound);
       });
 }
 

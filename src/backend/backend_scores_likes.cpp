@@ -63,6 +63,11 @@ void FirebaseAuthManager::LoadMirelLikeFromServer(const std::string& userID,
   DbCall call{"LoadUserLikeFromServer", HttpMethod::Get, backend::layout::UserLikes(userID),
               backend::JsonSuffix::Direct};
   Send(std::move(call), [callback](const platform::HttpResponse& r) {
+    // An official account that has liked nothing yet has no set at all: that is an empty list.
+    if (r.json.is_null()) {
+      if (callback) callback({});
+      return true;
+    }
     const auto keys = SetKeys(r.json);
     if (!keys) return false;
     if (callback) callback(*keys);

@@ -128,11 +128,13 @@ void UserData::SaveUser(const std::string& username, const std::string& email, c
   LoadLikesAndWinners();
 }
 
-void UserData::Register(const std::string& username, const std::string& email, const std::string& uid) {
+void UserData::Register(const std::string& username, const std::string& email, const std::string& uid,
+                        std::function<void(bool)> written) {
   SaveUser(username, email, uid);
   // The new record carries this balance, so it is the account's balance from now on.
   scoreLoaded = true;
-  if (FirebaseAuthManager* backend = Backend()) backend->OnSaveUserToServer();
+  if (FirebaseAuthManager* backend = Backend()) backend->OnSaveUserToServer(std::move(written));
+  else if (written) written(false);
 }
 
 void UserData::SaveToken(const std::string& value) {

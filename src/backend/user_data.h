@@ -50,7 +50,9 @@ class UserData : public engine::Component {
   std::function<void()> migrateFilmsToServer;
 
   bool IsLogged() const { return !userDataInDatabase.uid.empty(); }
-  void Register(const std::string& username, const std::string& email, const std::string& uid);
+  // `written` hears whether the account's record reached the backend.
+  void Register(const std::string& username, const std::string& email, const std::string& uid,
+                std::function<void(bool)> written = nullptr);
   void SaveUser(const std::string& username, const std::string& email, const std::string& uid);
   void SaveToken(const std::string& value);
   void SaveRefreshToken(const std::string& value);

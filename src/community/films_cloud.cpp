@@ -52,7 +52,7 @@ void FilmsCloud::SetDefaultTheme() {
 
 ShowType FilmsCloud::CurrentShowType() const {
   ThemesManager* t = Themes();
-  return t ? static_cast<ShowType>(t->showType) : ShowType::BEST;
+  return t ? t->showType : ShowType::BEST;
 }
 
 int FilmsCloud::PaginationLimit() const {
@@ -117,13 +117,13 @@ void FilmsCloud::LoadThemeFilmData(const std::string& themeId, ShowType type, in
     Later(this, [done] { done(nullptr, true); });
     return;
   }
-  (void)pageSize;
   auto failed = std::make_shared<bool>(false);
   client->LoadThemeFilmDataFromServer(
-      themeId, static_cast<FirebaseAuthManager::ShowType>(type),
-      [done, failed](const FirebaseAuthManager::FilmRecords* records, const std::string&, FirebaseAuthManager::ShowType,
-                     int) { done(*failed ? nullptr : records, *failed); },
-      pageId, lastLikes, [failed] { *failed = true; });
+      themeId, type,
+      [done, failed](const FirebaseAuthManager::FilmRecords* records, const std::string&, ShowType, int) {
+        done(*failed ? nullptr : records, *failed);
+      },
+      pageId, lastLikes, pageSize, [failed] { *failed = true; });
 }
 
 void FilmsCloud::LoadFilmRecord(const std::string& filmId,
@@ -138,8 +138,8 @@ void FilmsCloud::LoadFilmRecord(const std::string& filmId,
       ThemeIds(), 0, filmId,
       [found](const std::string&, const ScenesData::ServerFilmData& record, const std::string& themeId) {
         found(record, themeId);
-      });
-  (void)notFound;
+      },
+      notFound);
 }
 
 void FilmsCloud::AddToFilmCache(const std::string& id, const std::vector<SceneData>& scenes) {
@@ -155,16 +155,14 @@ std::optional<std::vector<SceneData>> FilmsCloud::GetCacheFilmData(const std::st
 void FilmsCloud::AddToThemeFilmsDataToCache(const std::string& themeId, const ScenesData::FilmList& films,
                                             ShowType type, int pageId) {
   if (Cache* c = Responses())
-    c->AddToThemeFilmsDataToCache(themeId, std::make_shared<ScenesData::FilmList>(films), static_cast<Cache::ShowType>(type),
-                                  pageId);
+    c->AddToThemeFilmsDataToCache(themeId, std::make_shared<ScenesData::FilmList>(films), type, pageId);
 }
 
 std::optional<ScenesData::FilmList> FilmsCloud::GetThemeFilmData(const std::string& themeId, ShowType type,
                                                                  int pageId) const {
   Cache* c = Responses();
-  const auto cacheType = static_cast<Cache::ShowType>(type);
-  if (!c || !c->ThemeContainsPageId(themeId, cacheType, pageId)) return std::nullopt;
-  auto page = c->GetThemeFilmData(themeId, cacheType, pageId);
+  if (!c || !c->ThemeContainsPageId(themeId, type, pageId)) return std::nullopt;
+  auto page = c->GetThemeFilmData(themeId, type, pageId);
   if (!page) return std::nullopt;
   return *page;
 }

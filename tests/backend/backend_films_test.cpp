@@ -171,7 +171,7 @@ TEST_F(BackendFilms, ChallengePagesFollowTheLikesBoundary) {
   };
   for (const Case& c : cases) {
     done = false;
-    app->client->LoadThemeFilmDataFromServer(theme, c.type, collect, c.pageId, c.last);
+    app->client->LoadThemeFilmDataFromServer(theme, c.type, collect, c.pageId, c.last, 25);
     ASSERT_TRUE(app->Until([&] { return done; }));
     EXPECT_EQ(page, c.likes) << "page " << c.pageId << " after " << c.last.value_or(-1);
   }
@@ -193,7 +193,7 @@ TEST_F(BackendFilms, PrivateThemeListsOnlyTheOwnersFilms) {
   const FirebaseAuthManager::FilmRecords* seen = nullptr;
   app->client->LoadThemeFilmDataFromServer(kPrivate, FirebaseAuthManager::ShowType::LAST,
                                            [&](const auto* records, auto&&...) { answered = true; seen = records; },
-                                           0, std::nullopt);
+                                           0, std::nullopt, 25);
   ASSERT_TRUE(app->Until([&] { return answered; }));
   ASSERT_NE(seen, nullptr);
 }
