@@ -111,7 +111,8 @@ void FirebaseAuthManager::LoadUserFilmDataFromServer(
   Send(
       std::move(call),
       [callback, themeId](const platform::HttpResponse& r) {
-        const auto records = FilmRecordsFromJson(r.json);
+        // No film of this user in the challenge: the query matches nothing, which is no error.
+        const auto records = r.json.is_null() ? std::optional<FilmRecords>(FilmRecords{}) : FilmRecordsFromJson(r.json);
         if (!records) return false;
         if (callback) callback(*records, themeId);
         return true;

@@ -299,7 +299,16 @@ void UserData::UpdateScoreFromServerOnLogin(const std::string& text) {
 
 void UserData::OnThemesLoadedComplete() {
   if (!tokenUpdateDone) {
-    Invoke([this] { OnThemesLoadedComplete(); }, 1.0);
+    // One check waits at a time, however often the challenge list reloads meanwhile.
+    if (!prizeCheckPending_) {
+      prizeCheckPending_ = true;
+      Invoke(
+          [this] {
+            prizeCheckPending_ = false;
+            OnThemesLoadedComplete();
+          },
+          1.0);
+    }
     return;
   }
   Data* data = Data::Instance();

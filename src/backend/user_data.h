@@ -98,4 +98,5 @@ class UserData : public engine::Component {
 
   platform::SettingsStore* store_;
   std::string deviceId_;
+  bool prizeCheckPending_ = false;
 };

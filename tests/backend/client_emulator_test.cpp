@@ -45,7 +45,9 @@ TEST_F(ClientOnEmulator, SignUpSignInResetAndRefresh) {
     app->client->SignUpUserEmail("Emu", email, password);
     app->client->SignUpUserEmail("Emu", email, password);  // the e-mail is taken by then
     ASSERT_TRUE(app->Until([&] { return signUps.size() == 2; }));
-    EXPECT_EQ(std::count(signUps.begin(), signUps.end(), true), 1);
+    // The emulator is the identity service alone: the account is made, but with no database to
+    // hold its record the sign-up reports failure; the second is refused (the e-mail is taken).
+    EXPECT_EQ(std::count(signUps.begin(), signUps.end(), true), 0);
     uid = app->user->userDataInDatabase.uid;
     refresh = app->user->refreshToken;
     EXPECT_FALSE(uid.empty());
