@@ -37,6 +37,7 @@
 #include "engine/ui_input_field.h"
 #include "engine/ui_text.h"
 #include "menus/menu_overlays.h"
+#include "menus/menu_scenes.h"
 #include "film/scenes_data.h"
 #include "platform/data_folder.h"
 #include "platform/device_id.h"
@@ -271,6 +272,7 @@ std::string RegisterScenes(engine::Engine& engine, const LaunchOptions& o) {
   // The film maker and the player take over their named scenes, with the shared overlays first;
   // the film store shows keyframes through their stage.
   StageScenes::Register(engine.Scenes(), [](engine::Engine& e) { app->BuildOverlays(e); });
+  MenuScenes::Register(engine.Scenes(), [](engine::Engine& e) { app->BuildOverlays(e); });  // "Login", "UserScreen"
   ScenesData::SetKeyframeShower(&SceneDataStage::AddSceneObjectsToScene);
   return start;
 }

@@ -31,7 +31,7 @@ class AppScenes {
  public:
   static constexpr const char* kIntro = "Intro";
   // Scenes whose screens come with later work show their name until then.
-  static constexpr const char* kPlaceholders[] = {"MainMenu", "Game", "Player", "Login", "UserScreen"};
+  static constexpr const char* kPlaceholders[] = {"MainMenu", "Game", "Player"};
 
   explicit AppScenes(AppSceneOptions options);
   ~AppScenes();

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/image.h"
 #include "engine/node.h"
@@ -195,6 +196,21 @@ engine::Node* Backdrop(engine::Node* parent, const std::string& name) {
   engine::Node* n = Box(parent, name);
   n->AddComponent<engine::UIImage>()->color = Kit::For(parent->GetEngine()).GetTheme().backdrop;
   return n;
+}
+
+engine::Node* MakeScreen(engine::Engine& engine, const std::string& name, const std::string& picture) {
+  auto* cam = engine.CreateNode("Main Camera")->AddComponent<engine::Camera>();
+  cam->isMain = true;
+  cam->backgroundColor = Kit::For(engine).GetTheme().sky;
+  engine::Node* canvas = engine.CreateNode(name);
+  canvas->AddComponent<engine::Canvas>();
+  if (!picture.empty()) {
+    auto* image = Box(canvas, "Backdrop")->AddComponent<engine::UIImage>();
+    image->SetSpritePath(picture);
+    image->raycastTarget = false;
+    if (!image->sprite) image->color = {1, 1, 1, 0};
+  }
+  return canvas;
 }
 
 }  // namespace ui

@@ -95,5 +95,8 @@ engine::Node* Panel(engine::Node* parent, const std::string& name, engine::Vec2 
                     engine::Vec2 position = {});
 // A full-screen dimming layer that swallows taps (behind modal panels).
 engine::Node* Backdrop(engine::Node* parent, const std::string& name);
+// A screen of its own in the scene being built: the main camera (sky colour behind), a canvas
+// named `name` and, when `picture` is given and found, that picture filling it. Returns the canvas.
+engine::Node* MakeScreen(engine::Engine& engine, const std::string& name, const std::string& picture = "");
 
 }  // namespace ui

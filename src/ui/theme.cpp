@@ -38,6 +38,7 @@ Theme MakeDefault() {
   t.inkSoft = Hex(0x8a7a8c);
   t.shadow = Hex(0x3d2b3f, 0.25f);
   t.backdrop = Hex(0x2a1d33, 0.55f);
+  t.sky = Hex(0x8fcdf2);
   t.paper = {Hex(0xfff8ec), Hex(0xf1e2c8), t.ink};
   t.field = {Hex(0xffffff), Hex(0xececf4), t.ink};
   t.primary = {Hex(0xffc93f), Hex(0xf59610), t.ink};

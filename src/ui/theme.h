@@ -44,6 +44,7 @@ struct Theme {
   engine::Color inkSoft;    // hints, captions
   engine::Color shadow;     // the drop under raised shapes
   engine::Color backdrop;   // the dimming behind a modal panel or the loading overlay
+  engine::Color sky;        // behind screens without a picture of their own
   Swatch paper;             // panels
   Swatch field;             // text fields and list rows
   Swatch primary, secondary, confirm, danger, neutral, accent, disabled;

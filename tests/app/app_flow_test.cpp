@@ -95,7 +95,7 @@ TEST_F(AppFlowTest, StartsOnTheIntroOrOnSplashAsConfigured) {
 
 TEST_F(AppFlowTest, EveryScenePutsUpOneLoadingOverlay) {
   Start();
-  for (const char* name : {"Intro", "Splash", "MainMenu", "Game", "Player", "Login", "UserScreen"}) {
+  for (const char* name : {"Intro", "Splash", "MainMenu", "Game", "Player"}) {  // the menus check theirs
     Load(name);
     EXPECT_EQ(engine->Scenes().CurrentScene(), name);
     EXPECT_EQ(engine->FindComponents<Loading>(true).size(), 1u) << name;
