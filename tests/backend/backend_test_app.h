@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -23,6 +26,7 @@
 #include "engine/clock.h"
 #include "engine/engine.h"
 #include "engine/node.h"
+#include "platform/json.h"
 #include "platform/settings_store.h"
 
 namespace backend_test {
@@ -60,6 +64,30 @@ inline void RequireBackend(BackendEnv* env, BackendConfig* config) {
   ASSERT_TRUE(loaded.has_value()) << error;
   *env = *loaded;
   *config = LocalConfig(env->baseUrl, env->apiKey);
+}
+
+// The identity emulator's address from the fixture's info file (IDENTITY_EMULATOR_INFO). False
+// with `*skip` set when the fixture reports the emulator unavailable; a failed assertion when the
+// file is missing or names no address.
+inline bool RequireEmulator(BackendConfig* config, std::string* skip) {
+  const char* file = std::getenv("IDENTITY_EMULATOR_INFO");
+  EXPECT_TRUE(file && *file) << "run through ctest (fixture identity_emulator)";
+  if (!file || !*file) return false;
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  const auto info = platform::ParseJson(text.str()).value_or(nullptr);
+  if (info.is_object() && info.contains("unavailable")) {
+    *skip = "identity emulator unavailable: " + platform::GetString(info, "unavailable");
+    return false;
+  }
+  const std::string base = platform::GetString(info, "baseUrl");
+  EXPECT_FALSE(base.empty()) << file;
+  if (base.empty()) return false;
+  *config = LocalConfig(base, platform::GetString(info, "apiKey"));
+  // The emulator serves identity only; database writes go nowhere and are only logged.
+  config->databaseURL = "http://127.0.0.1:9";
+  return true;
 }
 
 struct TestApp {

@@ -11,20 +11,8 @@ namespace {
 class ClientOnEmulator : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* file = std::getenv("IDENTITY_EMULATOR_INFO");
-    ASSERT_TRUE(file && *file) << "run through ctest (fixture identity_emulator)";
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    const auto info = platform::ParseJson(text.str()).value_or(nullptr);
-    if (info.is_object() && info.contains("unavailable")) {
-      GTEST_SKIP() << "identity emulator unavailable: " << platform::GetString(info, "unavailable");
-    }
-    const std::string base = platform::GetString(info, "baseUrl");
-    ASSERT_FALSE(base.empty()) << file;
-    config = LocalConfig(base, platform::GetString(info, "apiKey"));
-    // The emulator serves identity only; database writes go nowhere and are only logged.
-    config.databaseURL = "http://127.0.0.1:9";
+    std::string skip;
+    if (!RequireEmulator(&config, &skip) && !skip.empty()) GTEST_SKIP() << skip;
   }
 
   std::unique_ptr<TestApp> MakeApp(std::function<void(platform::SettingsStore&)> seed = nullptr) {

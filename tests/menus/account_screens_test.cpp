@@ -30,16 +30,8 @@ class AccountScreens : public ::testing::Test {
  protected:
   void SetUp() override {
 #ifdef ACCOUNTS_ON_EMULATOR
-    const char* file = std::getenv("IDENTITY_EMULATOR_INFO");
-    ASSERT_TRUE(file && *file) << "run through ctest (fixture identity_emulator)";
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    const auto info = platform::ParseJson(text.str()).value_or(nullptr);
-    if (info.is_object() && info.contains("unavailable"))
-      GTEST_SKIP() << "identity emulator unavailable: " << platform::GetString(info, "unavailable");
-    config = backend_test::LocalConfig(platform::GetString(info, "baseUrl"), platform::GetString(info, "apiKey"));
-    config.databaseURL = "http://127.0.0.1:9";  // identity only; database writes are logged and dropped
+    std::string skip;
+    if (!backend_test::RequireEmulator(&config, &skip) && !skip.empty()) GTEST_SKIP() << skip;
 #else
     backend_test::BackendEnv env;
     backend_test::RequireBackend(&env, &config);
