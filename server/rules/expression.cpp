@@ -2,6 +2,7 @@
 #include "rules/expression.h"
 
 #include <cmath>
+#include <optional>
 #include <cstdlib>
 #include <stdexcept>
 #include <utility>
@@ -367,6 +368,8 @@ class Parser {
 
 // A rule that errors is false; errors unwind evaluation to Holds() and never leave this file.
 struct EvalError {};
+// Evaluation reached something the context marks as not known yet.
+struct NotKnown {};
 
 struct Value {
   enum class Type { Null, Bool, Number, String, Object, Snapshot, Regex, List };
@@ -457,7 +460,7 @@ std::vector<std::string> SplitPath(const std::string& text) {
 
 class Evaluator {
  public:
-  explicit Evaluator(const Context& context) : c_(context) {}
+  explicit Evaluator(const Context& context) : c_(context), cache_(context.cache ? context.cache : &own_) {}
 
   Value Eval(const Node& node) {
     switch (node.kind) {
@@ -491,8 +494,20 @@ class Evaluator {
         if (v.type != Value::Type::Number) throw EvalError{};
         return Number(-v.number);
       }
-      case NodeKind::Ternary:
-        return AsBool(Eval(*node.kids[0])) ? Eval(*node.kids[1]) : Eval(*node.kids[2]);
+      case NodeKind::Ternary: {
+        std::optional<bool> condition = TryBool(*node.kids[0]);
+        if (condition) return *condition ? Eval(*node.kids[1]) : Eval(*node.kids[2]);
+        // Not known which branch: known only if both branches agree on a boolean.
+        std::optional<bool> yes, no;
+        try {
+          yes = TryBool(*node.kids[1]);
+          no = TryBool(*node.kids[2]);
+        } catch (const EvalError&) {
+          throw NotKnown{};
+        }
+        if (yes && no && *yes == *no) return Bool(*yes);
+        throw NotKnown{};
+      }
       case NodeKind::Binary:
         return Binary(node);
     }
@@ -505,11 +520,26 @@ class Evaluator {
   }
 
  private:
+  // The boolean value of node, or nullopt when it depends on something not known yet.
+  std::optional<bool> TryBool(const Node& node) {
+    try {
+      return AsBool(Eval(node));
+    } catch (const NotKnown&) {
+      return std::nullopt;
+    }
+  }
+
   Value Identifier(const std::string& name) {
     if (name == "now") return Number(static_cast<double>(c_.nowMs));
     if (name == "root") return Snapshot(c_.before, {});
-    if (name == "data") return Snapshot(c_.before, c_.path);
-    if (name == "newData") return Snapshot(c_.after, c_.path);
+    if (name == "data") {
+      if (c_.dataUnknown) throw NotKnown{};
+      return Snapshot(c_.before, c_.path);
+    }
+    if (name == "newData") {
+      if (c_.newDataUnknown) throw NotKnown{};
+      return Snapshot(c_.after, c_.path);
+    }
     if (name == "auth") {
       if (!c_.auth || !c_.auth->present) return Null();
       json a = {{"uid", c_.auth->uid},
@@ -543,6 +573,7 @@ class Evaluator {
       auto it = c_.variables->find(name);
       if (it != c_.variables->end()) return String(it->second);
     }
+    if (c_.variablesUnknown) throw NotKnown{};
     throw EvalError{};
   }
 
@@ -556,7 +587,10 @@ class Evaluator {
     throw EvalError{};
   }
 
-  static json Fetch(const Value& snapshot) { return snapshot.source->Get(snapshot.path); }
+  const json& Fetch(const Value& snapshot) { return cache_->Get(*snapshot.source, snapshot.path); }
+  const json& Fetch(const Value& snapshot, const std::vector<std::string>& path) {
+    return cache_->Get(*snapshot.source, path);
+  }
 
   static std::vector<std::string> ChildPath(const Value& snapshot, const Value& arg) {
     if (arg.type != Value::Type::String) throw EvalError{};
@@ -565,14 +599,13 @@ class Evaluator {
     return path;
   }
 
-  static Value Call(const Value& target, const std::string& name, const std::vector<Value>& args) {
+  Value Call(const Value& target, const std::string& name, const std::vector<Value>& args) {
     if (target.type == Value::Type::Snapshot) return SnapshotCall(target, name, args);
     if (target.type == Value::Type::String) return StringCall(target.string, name, args);
     throw EvalError{};
   }
 
-  static Value SnapshotCall(const Value& s, const std::string& name,
-                            const std::vector<Value>& args) {
+  Value SnapshotCall(const Value& s, const std::string& name, const std::vector<Value>& args) {
     auto arity = [&](size_t n) {
       if (args.size() != n) throw EvalError{};
     };
@@ -596,17 +629,17 @@ class Evaluator {
     }
     if (name == "hasChild") {
       arity(1);
-      return Bool(!s.source->Get(ChildPath(s, args[0])).is_null());
+      return Bool(!Fetch(s, ChildPath(s, args[0])).is_null());
     }
     if (name == "hasChildren") {
       if (args.empty()) {
-        json v = Fetch(s);
+        const json& v = Fetch(s);
         return Bool((v.is_object() || v.is_array()) && !v.empty());
       }
       arity(1);
       if (args[0].type != Value::Type::List) throw EvalError{};
       for (const Value& item : args[0].items)
-        if (s.source->Get(ChildPath(s, item)).is_null()) return Bool(false);
+        if (Fetch(s, ChildPath(s, item)).is_null()) return Bool(false);
       return Bool(true);
     }
     if (name == "isNumber") {
@@ -683,13 +716,28 @@ class Evaluator {
 
   Value Binary(const Node& node) {
     const std::string& op = node.name;
+    // With an unknown operand, the other one may still settle the result.
     if (op == "&&") {
-      if (!AsBool(Eval(*node.kids[0]))) return Bool(false);
-      return Bool(AsBool(Eval(*node.kids[1])));
+      std::optional<bool> left = TryBool(*node.kids[0]);
+      if (left && !*left) return Bool(false);
+      std::optional<bool> right = TryBool(*node.kids[1]);
+      if (right && !*right) return Bool(false);
+      if (left && right) return Bool(true);
+      throw NotKnown{};
     }
     if (op == "||") {
-      if (AsBool(Eval(*node.kids[0]))) return Bool(true);
-      return Bool(AsBool(Eval(*node.kids[1])));
+      std::optional<bool> left = TryBool(*node.kids[0]);
+      if (left && *left) return Bool(true);
+      std::optional<bool> right;
+      try {
+        right = TryBool(*node.kids[1]);
+      } catch (const EvalError&) {
+        if (left) throw;
+        throw NotKnown{};  // false or an error, depending on the left side: false either way
+      }
+      if (right && *right) return Bool(true);
+      if (left && right) return Bool(false);
+      throw NotKnown{};
     }
     Value a = Eval(*node.kids[0]);
     Value b = Eval(*node.kids[1]);
@@ -729,9 +777,18 @@ class Evaluator {
   }
 
   const Context& c_;
+  Cache own_;
+  Cache* cache_;
 };
 
 }  // namespace
+
+const json& Cache::Get(const DataSource& source, const std::vector<std::string>& path) {
+  auto key = std::make_pair(&source, path);
+  auto it = values.find(key);
+  if (it == values.end()) it = values.emplace(std::move(key), source.Get(path)).first;
+  return it->second;
+}
 
 std::unique_ptr<Node> Parse(const std::string& text, const std::set<std::string>& variables,
                             std::string* error) {
@@ -745,13 +802,19 @@ std::unique_ptr<Node> Parse(const std::string& text, const std::set<std::string>
 }
 
 bool Holds(const Node& node, const Context& context) {
+  return Judge(node, context) == Verdict::kTrue;
+}
+
+Verdict Judge(const Node& node, const Context& context) {
   try {
     Evaluator evaluator(context);
-    return Evaluator::AsBool(evaluator.Eval(node));
+    return Evaluator::AsBool(evaluator.Eval(node)) ? Verdict::kTrue : Verdict::kFalse;
+  } catch (const NotKnown&) {
+    return Verdict::kUnknown;
   } catch (const EvalError&) {
-    return false;
+    return Verdict::kFalse;
   } catch (const std::exception&) {
-    return false;  // a data source that fails mid-rule denies, like any other error
+    return Verdict::kFalse;  // a data source that fails mid-rule denies, like any other error
   }
 }
 

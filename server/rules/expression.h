@@ -40,6 +40,13 @@ struct Node {
 std::unique_ptr<Node> Parse(const std::string& text, const std::set<std::string>& variables,
                             std::string* error);
 
+// Values fetched from the data sources while one request's rules run, so that rules of many
+// updated paths asking about one node (a multi-path write under one film) fetch it once.
+struct Cache {
+  std::map<std::pair<const DataSource*, std::vector<std::string>>, nlohmann::json> values;
+  const nlohmann::json& Get(const DataSource& source, const std::vector<std::string>& path);
+};
+
 // Everything a rule may look at while it is evaluated.
 struct Context {
   const Auth* auth = nullptr;
@@ -49,9 +56,20 @@ struct Context {
   const std::map<std::string, std::string>* variables = nullptr;
   const Query* query = nullptr;
   int64_t nowMs = 0;
+  Cache* cache = nullptr;  // shared by the rules of one request; a private one when null
+  // Before a write's body has been read: what newData, data (at a wildcard's unknown key) and
+  // unbound $variables would say is not known yet.
+  bool newDataUnknown = false;
+  bool dataUnknown = false;
+  bool variablesUnknown = false;
 };
 
 // True only when the expression evaluates to the boolean true; any error counts as false.
 bool Holds(const Node& node, const Context& context);
+
+// Like Holds, where parts of the context may be unknown: kFalse only when the rule is false
+// whatever they turn out to be.
+enum class Verdict { kFalse, kTrue, kUnknown };
+Verdict Judge(const Node& node, const Context& context);
 
 }  // namespace rules::expr

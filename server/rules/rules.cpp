@@ -223,41 +223,89 @@ bool RuleSet::CanRead(const std::vector<std::string>& path, const Auth& auth,
 
 bool RuleSet::CanWrite(const std::vector<std::string>& path, const Auth& auth,
                        const DataSource& before, const DataSource& after, int64_t nowMs) const {
-  std::vector<Step> steps = Walk(root_.get(), path);
+  return CanWriteAll({path}, auth, before, after, nowMs);
+}
+
+bool RuleSet::CanWriteAll(const std::vector<std::vector<std::string>>& paths, const Auth& auth,
+                          const DataSource& before, const DataSource& after, int64_t nowMs) const {
+  expr::Cache cache;
   expr::Context context;
   context.auth = &auth;
   context.before = &before;
   context.after = &after;
   context.nowMs = nowMs;
-  bool granted = false;
-  for (size_t depth = 0; depth < steps.size() && !granted; ++depth) {
+  context.cache = &cache;
+  for (const auto& path : paths) {
+    std::vector<Step> steps = Walk(root_.get(), path);
+    bool granted = false;
+    for (size_t depth = 0; depth < steps.size() && !granted; ++depth) {
+      if (!steps[depth].node->write) continue;
+      context.path.assign(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(depth));
+      context.variables = &steps[depth].vars;
+      granted = expr::Holds(*steps[depth].node->write, context);
+    }
+    if (!granted) return false;
+
+    // Validation: the rules on the way down see the merged result; nodes left null are deletes,
+    // which are not validated.
+    const json& written = cache.Get(after, path);
+    for (size_t depth = 0; depth < steps.size(); ++depth) {
+      const RuleNode& node = *steps[depth].node;
+      if (!node.validate) continue;
+      std::vector<std::string> prefix(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(depth));
+      bool present = written.is_null() ? !cache.Get(after, prefix).is_null() : true;
+      if (!present) continue;
+      context.path = prefix;
+      context.variables = &steps[depth].vars;
+      if (!expr::Holds(*node.validate, context)) return false;
+    }
+    if (steps.size() == path.size() + 1 && !written.is_null()) {
+      std::vector<std::string> cursor = path;
+      if (!ValidateBelow(*steps.back().node, cursor, written, steps.back().vars, context)) return false;
+    }
+  }
+  return true;
+}
+
+namespace {
+// True when some .write at or under `node` might hold, knowing nothing of the data below.
+bool AnyWriteMayHold(const RuleNode& node, int levels, expr::Context& context) {
+  if (node.write && expr::Judge(*node.write, context) != expr::Verdict::kFalse) return true;
+  if (levels == 0) return false;
+  for (const auto& [key, child] : node.children)
+    if (AnyWriteMayHold(child, levels - 1, context)) return true;
+  return node.wildcard && AnyWriteMayHold(*node.wildcard, levels - 1, context);
+}
+}  // namespace
+
+bool RuleSet::MayWrite(const std::vector<std::string>& path, bool below, const Auth& auth,
+                       const DataSource& before, int64_t nowMs) const {
+  std::vector<Step> steps = Walk(root_.get(), path);
+  expr::Cache cache;
+  expr::Context context;
+  context.auth = &auth;
+  context.before = &before;
+  context.nowMs = nowMs;
+  context.cache = &cache;
+  context.newDataUnknown = true;
+  for (size_t depth = 0; depth < steps.size(); ++depth) {
     if (!steps[depth].node->write) continue;
     context.path.assign(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(depth));
     context.variables = &steps[depth].vars;
-    granted = expr::Holds(*steps[depth].node->write, context);
+    if (expr::Judge(*steps[depth].node->write, context) != expr::Verdict::kFalse) return true;
   }
-  if (!granted) return false;
-
-  // Validation: the rules on the way down see the merged result; nodes left null are deletes,
-  // which are not validated.
-  json written = after.Get(path);
-  for (size_t depth = 0; depth < steps.size(); ++depth) {
-    const RuleNode& node = *steps[depth].node;
-    if (!node.validate) continue;
-    std::vector<std::string> prefix(path.begin(),
-                                    path.begin() + static_cast<std::ptrdiff_t>(depth));
-    bool present = written.is_null() ? !after.Get(prefix).is_null() : true;
-    if (!present) continue;
-    context.path = prefix;
-    context.variables = &steps[depth].vars;
-    if (!expr::Holds(*node.validate, context)) return false;
-  }
-  if (steps.size() == path.size() + 1 && !written.is_null()) {
-    std::vector<std::string> cursor = path;
-    if (!ValidateBelow(*steps.back().node, cursor, written, steps.back().vars, context))
-      return false;
-  }
-  return true;
+  if (!below || steps.size() != path.size() + 1) return false;
+  // A multi-path write reaches rules under path, at keys the body has not told yet.
+  context.dataUnknown = true;
+  context.variablesUnknown = true;
+  context.variables = &steps.back().vars;
+  const RuleNode& node = *steps.back().node;
+  constexpr int kLevels = 32;
+  int levels = kLevels - static_cast<int>(path.size());
+  if (levels <= 0) return false;
+  for (const auto& [key, child] : node.children)
+    if (AnyWriteMayHold(child, levels - 1, context)) return true;
+  return node.wildcard && AnyWriteMayHold(*node.wildcard, levels - 1, context);
 }
 
 std::vector<std::string> RuleSet::IndexOn(const std::vector<std::string>& path) const {

@@ -52,6 +52,14 @@ class RuleSet {
   // .write cascading from the top, and .validate over every node written under path
   bool CanWrite(const std::vector<std::string>& path, const Auth&, const DataSource& before,
                 const DataSource& after, int64_t nowMs) const;
+  // CanWrite for every path of one multi-path write: each node the rules look at is fetched
+  // from a source once, so checking n paths under one node costs n, not n times the node.
+  bool CanWriteAll(const std::vector<std::vector<std::string>>& paths, const Auth&, const DataSource& before,
+                   const DataSource& after, int64_t nowMs) const;
+  // Before the written value is known: false only when no value written at path (or, with
+  // `below`, at any path under it) could be allowed, so the body need not be read at all.
+  bool MayWrite(const std::vector<std::string>& path, bool below, const Auth&, const DataSource& before,
+                int64_t nowMs) const;
   // The child names (or ".value") the rules ask to index at path; $variables match any segment.
   std::vector<std::string> IndexOn(const std::vector<std::string>& path) const;
 

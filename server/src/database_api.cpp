@@ -1,5 +1,7 @@
 #include "database_api.h"
 
+#include "bounded_json.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -70,7 +72,7 @@ class AfterSource : public rules::DataSource {
 };
 
 // Query parameters carry JSON: orderBy="likes", startAt="abc", limitToFirst=25.
-bool ParseQuery(const httplib::Request& req, bool* any, QuerySpec* spec, std::string* error) {
+bool ParseQuery(const http::Request& req, bool* any, QuerySpec* spec, std::string* error) {
   *any = false;
   auto bound = [&](const char* name, std::optional<Json>* out) {
     if (!req.has_param(name)) return true;
@@ -147,17 +149,23 @@ std::string Pretty(const std::string& body) {
 
 }  // namespace
 
-void SendJson(httplib::Response& res, int status, const std::string& body) {
+void SendJson(http::Response& res, int status, const std::string& body) {
   res.status = status;
   res.set_content(body, "application/json; charset=utf-8");
 }
 
-void SendError(httplib::Response& res, int status, const std::string& message) {
-  SendJson(res, status, Json{{"error", message}}.dump(2));
+void SendError(http::Response& res, int status, const std::string& message) {
+  SendJson(res, status, Json{{"error", message}}.dump(2, ' ', false, Json::error_handler_t::replace));
 }
 
 bool DatabaseApi::Normalize(const Json& in, Path& at, int64_t nowMs, Json* out, std::string* error) const {
-  if (at.size() > kMaxDepth) {
+  return Normalize(in, at, 0, nowMs, out, error);
+}
+
+bool DatabaseApi::Normalize(const Json& in, Path& at, size_t wrappers, int64_t nowMs, Json* out,
+                            std::string* error) const {
+  // ".value" wrappers nest without deepening the path, so they count towards the bound too.
+  if (at.size() + wrappers > kMaxDepth) {
     *error = "Invalid data; data is nested deeper than 32 levels";
     return false;
   }
@@ -168,7 +176,7 @@ bool DatabaseApi::Normalize(const Json& in, Path& at, int64_t nowMs, Json* out, 
     for (size_t i = 0; i < in.size(); ++i) {
       at.push_back(std::to_string(i));
       Json normalized;
-      bool ok = Normalize(in[i], at, nowMs, &normalized, error);
+      bool ok = Normalize(in[i], at, wrappers, nowMs, &normalized, error);
       at.pop_back();
       if (!ok) return false;
       if (!normalized.is_null()) obj[std::to_string(i)] = std::move(normalized);
@@ -179,6 +187,10 @@ bool DatabaseApi::Normalize(const Json& in, Path& at, int64_t nowMs, Json* out, 
   if (in.is_number()) {
     // Numbers are doubles on the hosted service: 1.0 reads back as 1, huge integers lose digits.
     double d = in.get<double>();
+    if (!std::isfinite(d)) {
+      *error = "Invalid data; numbers must be finite";
+      return false;
+    }
     constexpr double kExact = 9007199254740992.0;  // 2^53
     if (std::floor(d) == d && std::fabs(d) <= kExact)
       *out = static_cast<int64_t>(d);
@@ -198,24 +210,33 @@ bool DatabaseApi::Normalize(const Json& in, Path& at, int64_t nowMs, Json* out, 
     if (sv->is_object() && sv->size() == 1 && sv->contains("increment") && (*sv)["increment"].is_number()) {
       const Json& delta = (*sv)["increment"];
       Json current = store_.GetLocked(at);
+      int64_t sum = 0;
+      Json result;
       if (!current.is_number()) {
-        *out = delta;
-      } else if (current.is_number_integer() && delta.is_number_integer()) {
-        *out = current.get<int64_t>() + delta.get<int64_t>();
+        result = delta;
+      } else if (current.is_number_integer() && delta.is_number_integer() &&
+                 !__builtin_add_overflow(current.get<int64_t>(), delta.get<int64_t>(), &sum)) {
+        result = sum;
       } else {
-        *out = current.get<double>() + delta.get<double>();
+        result = current.get<double>() + delta.get<double>();
       }
-      return true;
+      // An overflowing sum would be answered as a number and stored as null.
+      if (result.is_number_float() && !std::isfinite(result.get<double>())) {
+        *error = "Invalid data; the increment leaves the number out of range";
+        return false;
+      }
+      return Normalize(result, at, wrappers, nowMs, out, error);
     }
     *error = "Invalid data; unsupported server value";
     return false;
   }
-  if (auto value = in.find(".value"); value != in.end()) return Normalize(*value, at, nowMs, out, error);
+  if (auto value = in.find(".value"); value != in.end())
+    return Normalize(*value, at, wrappers + 1, nowMs, out, error);
   Json obj = Json::object();
   auto member = [&](const std::string& key, const Json& child) {
     at.push_back(key);
     Json normalized;
-    bool ok = Normalize(child, at, nowMs, &normalized, error);
+    bool ok = Normalize(child, at, wrappers, nowMs, &normalized, error);
     at.pop_back();
     if (ok && !normalized.is_null()) obj[key] = std::move(normalized);
     return ok;
@@ -224,7 +245,7 @@ bool DatabaseApi::Normalize(const Json& in, Path& at, int64_t nowMs, Json* out, 
     if (key == ".priority") continue;  // priorities are not kept
     std::string why;
     if (!ValidKey(key, &why)) {
-      *error = "Invalid data; couldn't parse key \"" + key.substr(0, 64) + "\": " + why;
+      *error = "Invalid data; couldn't parse key \"" + Utf8Prefix(key, 64) + "\": " + why;
       return false;
     }
     if (!member(key, child)) return false;
@@ -233,36 +254,55 @@ bool DatabaseApi::Normalize(const Json& in, Path& at, int64_t nowMs, Json* out, 
   return true;
 }
 
-void DatabaseApi::Handle(const httplib::Request& req, httplib::Response& res) {
+bool DatabaseApi::Resolve(const http::Request& req, Path* path, rules::Auth* auth, http::Response& res) const {
   std::string target = req.path;
   if (target.size() < 5 || target.compare(target.size() - 5, 5, ".json") != 0) {
     SendError(res, 404, "Not found: database paths end in .json");
-    return;
+    return false;
   }
   target.resize(target.size() - 5);
-  Path path;
   std::string why;
-  if (!ParsePath(target, &path, &why)) {
+  if (!ParsePath(target, path, &why)) {
     SendError(res, 400, "Invalid path: " + why);
-    return;
+    return false;
   }
-  rules::Auth auth;
   if (req.has_param("auth")) {
     Json claims;
     switch (identity_.Verify(req.get_param_value("auth"), &claims)) {
       case Identity::TokenCheck::kOk:
-        auth.present = true;
-        auth.uid = claims["sub"].get<std::string>();
-        auth.token = std::move(claims);
+        auth->present = true;
+        auth->uid = claims["sub"].get<std::string>();
+        auth->token = std::move(claims);
         break;
       case Identity::TokenCheck::kExpired:
         SendError(res, 401, "Auth token is expired");
-        return;
+        return false;
       case Identity::TokenCheck::kInvalid:
         SendError(res, 401, "Could not parse auth token.");
-        return;
+        return false;
     }
   }
+  return true;
+}
+
+bool DatabaseApi::Screen(const http::Request& req, http::Response& res) const {
+  const std::string& method = req.method;
+  if (method != "PUT" && method != "POST" && method != "PATCH" && method != "DELETE") return false;
+  Path path;
+  rules::Auth auth;
+  if (!Resolve(req, &path, &auth, res)) return true;
+  auto lock = store_.ReadLock();
+  BeforeSource before(store_);
+  // A POST writes under a push key not made yet: any rule below the path may allow it.
+  if (rules_.MayWrite(path, method == "PATCH" || method == "POST", auth, before, NowMs())) return false;
+  SendError(res, 401, "Permission denied");
+  return true;
+}
+
+void DatabaseApi::Handle(const http::Request& req, http::Response& res) {
+  Path path;
+  rules::Auth auth;
+  if (!Resolve(req, &path, &auth, res)) return;
   if (req.method == "GET") {
     Read(path, req, auth, res);
   } else if (req.method == "PUT" || req.method == "POST" || req.method == "PATCH" || req.method == "DELETE") {
@@ -279,8 +319,8 @@ void DatabaseApi::Handle(const httplib::Request& req, httplib::Response& res) {
   }
 }
 
-void DatabaseApi::Read(const Path& path, const httplib::Request& req, const rules::Auth& auth,
-                       httplib::Response& res) {
+void DatabaseApi::Read(const Path& path, const http::Request& req, const rules::Auth& auth,
+                       http::Response& res) {
   QuerySpec spec;
   bool isQuery = false;
   std::string error;
@@ -313,15 +353,13 @@ void DatabaseApi::Read(const Path& path, const httplib::Request& req, const rule
   SendJson(res, 200, out);
 }
 
-void DatabaseApi::Write(const std::string& method, const Path& path, const httplib::Request& req,
-                        const rules::Auth& auth, httplib::Response& res) {
+void DatabaseApi::Write(const std::string& method, const Path& path, const http::Request& req,
+                        const rules::Auth& auth, http::Response& res) {
   Json body;
-  if (method != "DELETE") {
-    body = Json::parse(req.body, nullptr, false);
-    if (body.is_discarded()) {
-      SendError(res, 400, "Invalid data; couldn't parse JSON object, array, or value.");
-      return;
-    }
+  std::string parseError;
+  if (method != "DELETE" && !ParseBounded(req.body, &body, &parseError)) {
+    SendError(res, 400, parseError);
+    return;
   }
   if (method == "PATCH" && !body.is_object()) {
     SendError(res, 400, "Invalid data; couldn't parse JSON object.");
@@ -340,7 +378,7 @@ void DatabaseApi::Write(const std::string& method, const Path& path, const httpl
       Path rel;
       std::string why;
       if (!ParsePath(key, &rel, &why) || rel.empty()) {
-        SendError(res, 400, "Invalid data; couldn't parse key \"" + key.substr(0, 64) + "\": " + why);
+        SendError(res, 400, "Invalid data; couldn't parse key \"" + Utf8Prefix(key, 64) + "\": " + why);
         return;
       }
       Update u{path, nullptr};
@@ -377,11 +415,13 @@ void DatabaseApi::Write(const std::string& method, const Path& path, const httpl
   }
   BeforeSource before(store_);
   AfterSource after(store_, updates);
-  for (const auto& u : updates)
-    if (!rules_.CanWrite(u.path, auth, before, after, now)) {
-      SendError(res, 401, "Permission denied");
-      return;
-    }
+  std::vector<Path> paths;
+  paths.reserve(updates.size());
+  for (const auto& u : updates) paths.push_back(u.path);
+  if (!rules_.CanWriteAll(paths, auth, before, after, now)) {
+    SendError(res, 401, "Permission denied");
+    return;
+  }
   uint64_t ticket = 0;
   if (!updates.empty() && !store_.Commit(updates, &ticket, &error)) {
     std::fprintf(stderr, "write failed: %s\n", error.c_str());

@@ -4,7 +4,7 @@
 #include "identity.h"
 #include "store.h"
 
-#include <httplib.h>
+#include "http_server.h"
 
 namespace server {
 
@@ -14,16 +14,21 @@ class DatabaseApi {
       : store_(store), identity_(identity), rules_(rules) {}
 
   // Any path ending in ".json", for GET, PUT, POST, PATCH and DELETE.
-  void Handle(const httplib::Request& req, httplib::Response& res);
+  void Handle(const http::Request& req, http::Response& res);
+  // Before a write's body is read: true (with the answer in res) when the path, the token or
+  // the rules refuse it whatever the body holds.
+  bool Screen(const http::Request& req, http::Response& res) const;
 
   // Resolves server values, turns arrays into integer keys and drops nulls and empty objects.
   // `at` is where the value will be written (server values read the value stored there).
   bool Normalize(const Json& in, Path& at, int64_t nowMs, Json* out, std::string* error) const;
 
  private:
-  void Read(const Path& path, const httplib::Request& req, const rules::Auth& auth, httplib::Response& res);
-  void Write(const std::string& method, const Path& path, const httplib::Request& req, const rules::Auth& auth,
-             httplib::Response& res);
+  bool Normalize(const Json& in, Path& at, size_t wrappers, int64_t nowMs, Json* out, std::string* error) const;
+  bool Resolve(const http::Request& req, Path* path, rules::Auth* auth, http::Response& res) const;
+  void Read(const Path& path, const http::Request& req, const rules::Auth& auth, http::Response& res);
+  void Write(const std::string& method, const Path& path, const http::Request& req, const rules::Auth& auth,
+             http::Response& res);
 
   Store& store_;
   Identity& identity_;
@@ -31,7 +36,7 @@ class DatabaseApi {
   PushKeys pushKeys_;
 };
 
-void SendJson(httplib::Response& res, int status, const std::string& body);
-void SendError(httplib::Response& res, int status, const std::string& message);
+void SendJson(http::Response& res, int status, const std::string& body);
+void SendError(http::Response& res, int status, const std::string& message);
 
 }  // namespace server

@@ -1,17 +1,23 @@
 // historias-server: the local identity and realtime-database service the app and the tests talk to.
+#include "bounded_json.h"
 #include "database_api.h"
 #include "identity.h"
 #include "seed.h"
 #include "store.h"
 #include "video_service.h"
 
-#include <httplib.h>
+#include "http_server.h"
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -31,13 +37,17 @@ struct Options {
   std::string settings = std::string(HISTORIAS_SOURCE_ROOT) + "/server/settings.json";
   std::string apiKey;
   int threads = 0;
+  int ioThreads = 0;
+  int requestSeconds = 0;
+  int perAddress = 0;
   bool logRequests = false;
 };
 
 int Usage(const char* why) {
   std::fprintf(stderr,
                "%s\nusage: historias-server --port P --data DIR [--host H] [--rules FILE] [--seed FILE]\n"
-               "                        [--api-key KEY] [--settings FILE] [--threads N] [--log-requests]\n",
+               "                        [--api-key KEY] [--settings FILE] [--threads N] [--io-threads N]\n"
+               "                        [--request-seconds S] [--connections-per-address N] [--log-requests]\n",
                why);
   return 2;
 }
@@ -51,13 +61,13 @@ bool ReadFile(const std::string& file, std::string* text) {
   return true;
 }
 
-void SendIdentity(httplib::Response& res, const server::Identity::Result& result) {
+void SendIdentity(server::http::Response& res, const server::Identity::Result& result) {
   res.status = result.status;
   res.set_content(result.body.dump(2), "application/json; charset=UTF-8");
 }
 
 // The hosted service refuses a missing key with 403 and a wrong one with 400.
-bool CheckKey(const httplib::Request& req, httplib::Response& res, const std::string& apiKey) {
+bool CheckKey(const server::http::Request& req, server::http::Response& res, const std::string& apiKey) {
   if (!req.has_param("key")) {
     Json body = {{"error",
                   {{"code", 403},
@@ -76,10 +86,45 @@ bool CheckKey(const httplib::Request& req, httplib::Response& res, const std::st
   return true;
 }
 
-Json JsonBody(const httplib::Request& req, bool* ok) {
-  Json body = Json::parse(req.body, nullptr, false);
-  *ok = body.is_object();
+Json JsonBody(const server::http::Request& req, bool* ok) {
+  Json body;
+  std::string error;
+  *ok = server::ParseBounded(req.body, &body, &error) && body.is_object();
   return body;
+}
+
+// Decoded paths may hold any byte: control characters are escaped so that a "%0A" in a request
+// cannot start a line of its own in the log.
+std::string LogSafe(const std::string& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7f || c == '%') {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+// One server per data folder: a second one would keep its own copy of the tree in memory and
+// the two would overwrite each other's writes.
+bool LockDataFolder(const std::string& dir, std::string* error) {
+  std::string file = dir + "/server.lock";
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    *error = "cannot open " + file;
+    return false;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    *error = "data folder " + dir + " is in use by another historias-server";
+    return false;
+  }
+  return true;  // held until the process ends
 }
 
 }  // namespace
@@ -97,6 +142,9 @@ int main(int argc, char** argv) {
     else if (a == "--settings") o.settings = next();
     else if (a == "--api-key") o.apiKey = next();
     else if (a == "--threads") o.threads = std::atoi(next().c_str());
+    else if (a == "--io-threads") o.ioThreads = std::atoi(next().c_str());
+    else if (a == "--request-seconds") o.requestSeconds = std::atoi(next().c_str());
+    else if (a == "--connections-per-address") o.perAddress = std::atoi(next().c_str());
     else if (a == "--log-requests") o.logRequests = true;
     else return Usage(("unknown argument " + a).c_str());
   }
@@ -126,13 +174,32 @@ int main(int argc, char** argv) {
   }
   std::string projectId = settings.value("projectId", "historias-local");
   int64_t tokenSeconds = settings.value("idTokenSeconds", 3600);
-  // One thread per open keep-alive connection: enough that many idle clients never starve a new one.
-  if (o.threads <= 0) o.threads = settings.value("threads", 256);
+  // Workers run writes and sign-ins (which wait on the writer lock, fsync and Argon2id);
+  // connections themselves cost no thread, so idle or slow clients never starve a new one.
+  if (o.threads <= 0) o.threads = settings.value("threads", 64);
+  if (o.ioThreads <= 0)
+    o.ioThreads = settings.value("ioThreads", static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 8u)));
+  server::http::Limits limits;
+  if (o.requestSeconds <= 0) o.requestSeconds = settings.value("requestSeconds", 30);
+  limits.requestDeadline = std::chrono::seconds(o.requestSeconds);
+  limits.idleTimeout = std::chrono::seconds(settings.value("idleSeconds", 30));
+  if (o.perAddress <= 0) o.perAddress = settings.value("connectionsPerAddress", 128);
+  limits.maxConnectionsPerAddress = o.perAddress;
 
   ::mkdir(o.data.c_str(), 0700);
   struct stat st {};
   if (::stat(o.data.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     std::fprintf(stderr, "data folder %s cannot be created\n", o.data.c_str());
+    return 1;
+  }
+  // A folder made by someone else (or before) keeps its mode: it holds the accounts and the key.
+  if ((st.st_mode & 0777) != 0700 && ::chmod(o.data.c_str(), 0700) != 0) {
+    std::fprintf(stderr, "data folder %s cannot be made private\n", o.data.c_str());
+    return 1;
+  }
+  std::string lockError;
+  if (!LockDataFolder(o.data, &lockError)) {
+    std::fprintf(stderr, "%s\n", lockError.c_str());
     return 1;
   }
 
@@ -163,62 +230,52 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  httplib::Server http;
-  int threads = o.threads;
-  http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
-  http.set_keep_alive_max_count(100000);
-  http.set_tcp_nodelay(true);  // small answers must not wait for the peer's delayed ACK
-  http.set_payload_max_length(16u * 1024 * 1024);
-  http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-    if (res.status == 413) server::SendError(res, 413, "Payload too large: requests are limited to 16 MB");
-    else if (res.body.empty()) server::SendError(res, res.status, res.status == 404 ? "Not found" : "Bad request");
-  });
-  http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
-    try {
-      if (ep) std::rethrow_exception(ep);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "request failed: %s\n", e.what());
-    } catch (...) {
-    }
-    server::SendError(res, 500, "Internal error");
-  });
-
+  server::http::Server http(limits, o.ioThreads, o.threads);
   if (o.logRequests) {
     // Method, path and status only: the query string carries auth= tokens and API keys.
-    http.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-      std::fprintf(stderr, "%s %s %d\n", req.method.c_str(), req.path.c_str(), res.status);
-    });
+    http.logger = [](const server::http::Request& req, const server::http::Response& res) {
+      std::fprintf(stderr, "%s %s %d\n", LogSafe(req.method).c_str(), LogSafe(req.path).c_str(), res.status);
+    };
   }
+  server::http::Router router;
 
   const std::string account = "/www.googleapis.com/identitytoolkit/v3/relyingparty/";
-  auto signUp = [&](const httplib::Request& req, httplib::Response& res) {
+  auto signUp = [&](const server::http::Request& req, server::http::Response& res) {
     if (!CheckKey(req, res, o.apiKey)) return;
     bool ok = false;
     Json body = JsonBody(req, &ok);
     SendIdentity(res, ok ? identity.SignUp(body) : server::Identity::Error(400, "INVALID_JSON"));
   };
-  http.Post(account + "signupNewUser", signUp);
-  http.Post("/identitytoolkit.googleapis.com/v1/accounts:signUp", signUp);
-  auto signIn = [&](const httplib::Request& req, httplib::Response& res) {
+  router.Post(account + "signupNewUser", signUp);
+  router.Post("/identitytoolkit.googleapis.com/v1/accounts:signUp", signUp);
+  auto signIn = [&](const server::http::Request& req, server::http::Response& res) {
     if (!CheckKey(req, res, o.apiKey)) return;
     bool ok = false;
     Json body = JsonBody(req, &ok);
     SendIdentity(res, ok ? identity.VerifyPassword(body) : server::Identity::Error(400, "INVALID_JSON"));
   };
-  http.Post(account + "verifyPassword", signIn);
+  router.Post(account + "verifyPassword", signIn);
   // The v1 names of the same two calls, which newer clients and the emulator use.
-  http.Post("/identitytoolkit.googleapis.com/v1/accounts:signInWithPassword", signIn);
-  http.Post("/identitytoolkit.googleapis.com/v1/accounts:sendOobCode",
-            [&](const httplib::Request& req, httplib::Response& res) {
-              if (!CheckKey(req, res, o.apiKey)) return;
-              bool ok = false;
-              Json body = JsonBody(req, &ok);
-              SendIdentity(res, ok ? identity.SendOobCode(body) : server::Identity::Error(400, "INVALID_JSON"));
-            });
-  http.Post("/securetoken.googleapis.com/v1/token", [&](const httplib::Request& req, httplib::Response& res) {
+  router.Post("/identitytoolkit.googleapis.com/v1/accounts:signInWithPassword", signIn);
+  router.Post("/identitytoolkit.googleapis.com/v1/accounts:sendOobCode", [&](const server::http::Request& req,
+                                                                            server::http::Response& res) {
     if (!CheckKey(req, res, o.apiKey)) return;
-    std::string grant = req.get_param_value("grant_type");
-    std::string refresh = req.get_param_value("refresh_token");
+    bool ok = false;
+    Json body = JsonBody(req, &ok);
+    SendIdentity(res, ok ? identity.SendOobCode(body) : server::Identity::Error(400, "INVALID_JSON"));
+  });
+  router.Post("/securetoken.googleapis.com/v1/token", [&](const server::http::Request& req, server::http::Response& res) {
+    if (!CheckKey(req, res, o.apiKey)) return;
+    // The token call is a form post; its fields may also come in the query.
+    std::multimap<std::string, std::string> form;
+    if (req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0)
+      server::http::ParseQueryText(req.body, form);
+    auto field = [&](const std::string& name) {
+      auto it = form.find(name);
+      return it != form.end() ? it->second : req.get_param_value(name);
+    };
+    std::string grant = field("grant_type");
+    std::string refresh = field("refresh_token");
     if (req.get_header_value("Content-Type").rfind("application/json", 0) == 0) {
       bool ok = false;
       Json body = JsonBody(req, &ok);
@@ -230,36 +287,31 @@ int main(int argc, char** argv) {
     SendIdentity(res, identity.Refresh(grant, refresh));
   });
 
-  server::MountVideoService(http, server::VideoServiceSettings(settings, std::string(HISTORIAS_SOURCE_ROOT) + "/server/video"));
-  auto database = [&](const httplib::Request& req, httplib::Response& res) { api.Handle(req, res); };
-  http.Get(".*", database);
-  http.Put(".*", database);
-  http.Post(".*", database);
-  http.Patch(".*", database);
-  http.Delete(".*", database);
+  server::MountVideoService(router, server::VideoServiceSettings(settings, std::string(HISTORIAS_SOURCE_ROOT) + "/server/video"));
+  http.handler = [&](const server::http::Request& req, server::http::Response& res) {
+    if (const auto* route = router.Find(req))
+      (*route)(req, res);
+    else
+      api.Handle(req, res);
+  };
+  http.screen = [&](const server::http::Request& req, server::http::Response& res) {
+    return !router.Find(req) && api.Screen(req, res);
+  };
 
-  int port = o.port;
-  if (port == 0) {
-    port = http.bind_to_any_port(o.host.c_str());
-  } else if (!http.bind_to_port(o.host.c_str(), port)) {
-    port = -1;
-  }
+  std::string listenError;
+  int port = http.Listen(o.host, o.port, &listenError);
   if (port <= 0) {
-    std::fprintf(stderr, "cannot listen on %s:%d\n", o.host.c_str(), o.port);
+    std::fprintf(stderr, "cannot listen on %s:%d: %s\n", o.host.c_str(), o.port, listenError.c_str());
     return 1;
   }
   std::thread stopper([&] {
     int signal = 0;
     sigwait(&stopSignals, &signal);
-    http.stop();
+    http.Stop();
   });
   std::printf("listening on %s:%d\n", o.host.c_str(), port);
   std::fflush(stdout);
-  bool ok = http.listen_after_bind();
-  // Wake the signal thread if the server ended on its own.
-  if (stopper.joinable()) {
-    pthread_kill(stopper.native_handle(), SIGTERM);
-    stopper.join();
-  }
-  return ok ? 0 : 1;
+  http.Run();
+  stopper.join();
+  return 0;
 }

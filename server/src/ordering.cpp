@@ -64,6 +64,42 @@ int CompareSortValues(const SortValue& a, const SortValue& b) {
   return 0;
 }
 
+bool ValidUtf8(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    size_t extra;
+    uint32_t point;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      extra = 1;
+      point = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      extra = 2;
+      point = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      extra = 3;
+      point = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + extra >= text.size()) return false;
+    for (size_t k = 1; k <= extra; ++k) {
+      unsigned char d = static_cast<unsigned char>(text[i + k]);
+      if ((d & 0xC0) != 0x80) return false;
+      point = (point << 6) | (d & 0x3F);
+    }
+    // Overlong forms, UTF-16 surrogates and points past U+10FFFF are not text.
+    if ((extra == 2 && point < 0x800) || (extra == 3 && point < 0x10000) || point > 0x10FFFF ||
+        (point >= 0xD800 && point <= 0xDFFF))
+      return false;
+    i += extra + 1;
+  }
+  return true;
+}
+
 bool ValidKey(std::string_view key, std::string* why) {
   if (key.empty()) {
     *why = "empty key";
@@ -78,6 +114,11 @@ bool ValidKey(std::string_view key, std::string* why) {
       *why = "keys must be non-empty strings and can't contain \".\", \"#\", \"$\", \"/\", \"[\", or \"]\"";
       return false;
     }
+  }
+  if (!ValidUtf8(key)) {
+    // Stored, such a key would make every answer that lists it unreadable as JSON.
+    *why = "keys must be valid UTF-8";
+    return false;
   }
   return true;
 }

@@ -34,6 +34,7 @@ struct SortValue {
 };
 int CompareSortValues(const SortValue& a, const SortValue& b);
 
+bool ValidUtf8(std::string_view text);
 // Database keys: at most 768 bytes of UTF-8, none of . $ # [ ] / or control characters.
 bool ValidKey(std::string_view key, std::string* why);
 // Splits "/a/b/" into {"a","b"}; false with a reason when a segment is not a valid key.

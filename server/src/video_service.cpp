@@ -24,6 +24,35 @@ bool SafeClipName(const std::string& name) {
   return std::regex_match(name, pattern);
 }
 
+// "bytes=a-b", "bytes=a-" or "bytes=-n" over res.body; anything else leaves the whole body.
+void AnswerRange(const std::string& range, http::Response& res) {
+  static const std::regex pattern("bytes=([0-9]*)-([0-9]*)");
+  std::smatch m;
+  if (range.empty() || !std::regex_match(range, m, pattern) || (m[1].length() == 0 && m[2].length() == 0) ||
+      m[1].length() > 15 || m[2].length() > 15)
+    return;
+  const size_t size = res.body.size();
+  size_t first, last;
+  if (m[1].length() == 0) {
+    size_t suffix = std::stoull(m[2].str());
+    first = suffix >= size ? 0 : size - suffix;
+    last = size ? size - 1 : 0;
+  } else {
+    first = std::stoull(m[1].str());
+    last = m[2].length() ? std::min<size_t>(std::stoull(m[2].str()), size ? size - 1 : 0) : (size ? size - 1 : 0);
+  }
+  if (size == 0 || first >= size || first > last) {
+    res.status = 416;
+    res.headers["Content-Range"] = "bytes */" + std::to_string(size);
+    res.body.clear();
+    return;
+  }
+  res.status = 206;
+  res.headers["Content-Range"] =
+      "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" + std::to_string(size);
+  res.body = res.body.substr(first, last - first + 1);
+}
+
 bool ValidVideoId(const std::string& id) {
   static const std::regex pattern("[A-Za-z0-9_-]{11}");
   return std::regex_match(id, pattern);
@@ -93,25 +122,25 @@ int VideoPlayerAnswer(const std::string& requestBody, const VideoServiceOptions&
   return 200;
 }
 
-void MountVideoService(httplib::Server& http, VideoServiceOptions options) {
+void MountVideoService(http::Router& router, VideoServiceOptions options) {
   if (options.apiKey.empty()) return;
   auto shared = std::make_shared<VideoServiceOptions>(std::move(options));
-  http.Post("/youtubei/v1/player", [shared](const httplib::Request& req, httplib::Response& res) {
+  router.Post("/youtubei/v1/player", [shared](const http::Request& req, http::Response& res) {
     if (!req.has_param("key") || req.get_param_value("key") != shared->apiKey) {
       SendJson(res, 400,
                ErrorBody(400, "API key not valid. Please pass a valid API key.", "INVALID_ARGUMENT").dump());
       return;
     }
     // Addresses name the socket the request came in on, never a Host header the caller chose.
-    std::string base = "http://" + req.local_addr + ":" + std::to_string(req.local_port);
-    if (req.local_addr.find(':') != std::string::npos)
-      base = "http://[" + req.local_addr + "]:" + std::to_string(req.local_port);
+    std::string base = "http://" + req.localAddress + ":" + std::to_string(req.localPort);
+    if (req.localAddress.find(':') != std::string::npos)
+      base = "http://[" + req.localAddress + "]:" + std::to_string(req.localPort);
     std::string body;
     int status = VideoPlayerAnswer(req.body, *shared, base, &body);
     SendJson(res, status, body);
   });
-  http.Get("/videoplayback/([^/]+)", [shared](const httplib::Request& req, httplib::Response& res) {
-    const std::string name = req.matches[1];
+  router.Get("/videoplayback/", [shared](const http::Request& req, http::Response& res) {
+    const std::string name = req.path.substr(req.path.rfind('/') + 1);
     std::ifstream in;
     if (SafeClipName(name)) in.open(shared->clipsDir + "/" + name, std::ios::binary);
     if (!in.is_open()) {
@@ -121,8 +150,11 @@ void MountVideoService(httplib::Server& http, VideoServiceOptions options) {
     }
     std::stringstream bytes;
     bytes << in.rdbuf();
-    // httplib answers Range requests from the whole body, which players use to seek.
-    res.set_content(bytes.str(), name.ends_with(".webm") ? "video/webm" : "video/mp4");
+    std::string clip = bytes.str();
+    res.set_content(std::move(clip), name.ends_with(".webm") ? "video/webm" : "video/mp4");
+    // Players seek with Range requests: one range of the clip is answered as 206.
+    res.headers["Accept-Ranges"] = "bytes";
+    AnswerRange(req.get_header_value("Range"), res);
   });
 }
 

@@ -2,7 +2,7 @@
 // with stream formats whose addresses point at short clips this server serves itself.
 #pragma once
 
-#include <httplib.h>
+#include "http_server.h"
 
 #include <nlohmann/json.hpp>
 #include <string>
@@ -20,7 +20,7 @@ struct VideoServiceOptions {
 VideoServiceOptions VideoServiceSettings(const nlohmann::json& settings, const std::string& defaultClips);
 
 // POST /youtubei/v1/player?key=... and GET /videoplayback/<clip>. Mount before any catch-all.
-void MountVideoService(httplib::Server& http, VideoServiceOptions options);
+void MountVideoService(http::Router& router, VideoServiceOptions options);
 
 // The answer for one request body, with clip addresses under `base` ("http://127.0.0.1:9400").
 // Returns the HTTP status; `body` is the JSON text.
