@@ -187,10 +187,6 @@ bool DatabaseApi::Normalize(const Json& in, Path& at, size_t wrappers, int64_t n
   if (in.is_number()) {
     // Numbers are doubles on the hosted service: 1.0 reads back as 1, huge integers lose digits.
     double d = in.get<double>();
-    if (!std::isfinite(d)) {
-      *error = "Invalid data; numbers must be finite";
-      return false;
-    }
     constexpr double kExact = 9007199254740992.0;  // 2^53
     if (std::floor(d) == d && std::fabs(d) <= kExact)
       *out = static_cast<int64_t>(d);

@@ -93,13 +93,14 @@ Json JsonBody(const server::http::Request& req, bool* ok) {
   return body;
 }
 
-// Decoded paths may hold any byte: control characters are escaped so that a "%0A" in a request
-// cannot start a line of its own in the log.
+// Decoded paths may hold any byte: control characters (and bytes of broken UTF-8) are escaped
+// so that a "%0A" in a request cannot start a line of its own in the log.
 std::string LogSafe(const std::string& text) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;
+  bool text8 = server::ValidUtf8(text);
   for (unsigned char c : text) {
-    if (c < 0x20 || c == 0x7f || c == '%') {
+    if (c < 0x20 || c == 0x7f || c == '%' || (c >= 0x80 && !text8)) {
       out += '%';
       out += kHex[c >> 4];
       out += kHex[c & 15];

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 namespace {
@@ -264,6 +265,89 @@ TEST(RulesIndexes, IndexOnFollowsWildcards) {
   EXPECT_EQ(set.IndexOn({"films", "t1"}), (std::vector<std::string>{"likes", "userID"}));
   EXPECT_TRUE(set.IndexOn({"films"}).empty());
   EXPECT_TRUE(set.IndexOn({"nowhere", "x"}).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Counts how often each path is fetched, to see what checking a write costs.
+class CountingSource : public rules::DataSource {
+ public:
+  explicit CountingSource(const MemorySource& inner) : inner_(inner) {}
+  json Get(const std::vector<std::string>& path) const override {
+    ++fetches[path];
+    return inner_.Get(path);
+  }
+  mutable std::map<std::vector<std::string>, int> fetches;
+
+ private:
+  const MemorySource& inner_;
+};
+
+TEST(MultiPathWrites, FetchEachNodeOnceWhateverTheNumberOfPaths) {
+  // A film rule that looks at the whole film for every keyframe written under it.
+  RuleSet set = MustParse(R"r({"rules": {"films": {"$film": {
+      ".write": "newData.exists() && (!data.exists() || data.child('owner').val() == auth.uid)",
+      ".validate": "newData.hasChildren(['owner'])",
+      "$frame": {".validate": "newData.isNumber() && root.child('open').val() == true"}}}}})r");
+  json film = {{"owner", "u1"}};
+  std::vector<std::vector<std::string>> paths;
+  MemorySource before(json{{"open", true}, {"films", {{"f", film}}}});
+  json after = before.Get({});
+  for (int i = 0; i < 2000; ++i) {
+    paths.push_back({"films", "f", "k" + std::to_string(i)});
+    after["films"]["f"]["k" + std::to_string(i)] = i;
+  }
+  MemorySource afterTree(after);
+  CountingSource countedBefore(before), countedAfter(afterTree);
+  EXPECT_TRUE(set.CanWriteAll(paths, SignedIn("u1"), countedBefore, countedAfter, 0));
+  for (const auto* counted : {&countedBefore, &countedAfter})
+    for (const auto& [path, count] : counted->fetches) EXPECT_EQ(count, 1) << json(path).dump();
+  EXPECT_LE(countedAfter.fetches.size(), paths.size() + 4);
+  // Still all-or-nothing: one refused path refuses the write.
+  paths.push_back({"films", "f", "bad"});
+  after["films"]["f"]["bad"] = "text";
+  MemorySource withBad(after);
+  EXPECT_FALSE(set.CanWriteAll(paths, SignedIn("u1"), before, withBad, 0));
+}
+
+TEST(EarlyRefusal, OnlyWhatNoBodyCouldMakeAllowed) {
+  RuleSet set = MustParse(R"r({"rules": {
+      "users": {"$uid": {".write": "auth != null && auth.uid == $uid"}},
+      "films": {"$film": {".write": "auth != null && (newData.exists() ? newData.child('o').val() == auth.uid : root.child('admins').child(auth.uid).exists())"}},
+      "likes": {".write": "newData.isNumber() || auth != null"},
+      "open": {".write": true},
+      "tree": {"$a": {"$b": {".write": "$b == 'mine' && auth != null"}}}}})r");
+  MemorySource data(json{{"admins", {{"boss", true}}}});
+  rules::Auth nobody;
+  struct Case {
+    std::string path;
+    bool below;
+    rules::Auth auth;
+    bool may;
+  } cases[] = {
+      {"users/u1", false, nobody, false},
+      {"users/u1", false, SignedIn("u2"), false},
+      {"users/u1", false, SignedIn("u1"), true},
+      {"users/u1/name", false, SignedIn("u1"), true},
+      {"users", true, nobody, false},
+      {"users", true, SignedIn("u2"), true},  // a key under users may be u2's
+      {"films/f", false, nobody, false},
+      {"films/f", false, SignedIn("u1"), true},  // depends on the body
+      {"likes", false, nobody, true},           // a number would do
+      {"open/x", false, nobody, true},
+      {"elsewhere", false, SignedIn("u1"), false},
+      {"elsewhere", true, SignedIn("u1"), false},
+      {"", true, nobody, true},  // a root PATCH may reach "open"
+      {"tree", true, nobody, false},
+      {"tree", true, SignedIn("u1"), true},
+      {"tree/a", false, SignedIn("u1"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path + (c.below ? " and below" : "") + (c.auth.present ? " as " + c.auth.uid : " signed out"));
+    EXPECT_EQ(set.MayWrite(Split(c.path), c.below, c.auth, data, 0), c.may);
+  }
 }
 
 }  // namespace

@@ -4,9 +4,16 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <cstdlib>
 #include <filesystem>
@@ -29,11 +36,17 @@ class ServerProcess {
   bool Start(const std::string& dataDir, std::vector<std::string> args = {}) {
     int out[2];
     if (::pipe(out) != 0) return false;
-    std::vector<std::string> argv = {HISTORIAS_SERVER_BIN, "--port", "0", "--data", dataDir, "--api-key", kApiKey,
+    // HISTORIAS_SERVER_UNDER_TEST runs these tests against another build of the server.
+    const char* other = std::getenv("HISTORIAS_SERVER_UNDER_TEST");
+    std::vector<std::string> argv = {other ? other : HISTORIAS_SERVER_BIN, "--port", "0", "--data", dataDir, "--api-key", kApiKey,
                                      "--rules", HISTORIAS_TEST_RULES};
     argv.insert(argv.end(), args.begin(), args.end());
     pid_ = ::fork();
     if (pid_ == 0) {
+      if (!errFile_.empty()) {
+        int err = ::open(errFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (err >= 0) ::dup2(err, 2);
+      }
       ::dup2(out[1], 1);
       ::close(out[0]);
       ::close(out[1]);
@@ -91,8 +104,11 @@ class ServerProcess {
   }
 
   static constexpr const char* kApiKey = "test-api-key";
+  // Where the next Start sends the server's stderr (inherited when empty).
+  void set_stderr_file(std::string file) { errFile_ = std::move(file); }
 
  private:
+  std::string errFile_;
   pid_t pid_ = -1;
   int port_ = 0;
 };
@@ -116,5 +132,97 @@ inline Reply Send(httplib::Client& c, const std::string& method, const std::stri
   if (!r) return {};
   return {r->status, r->body};
 }
+
+// A plain TCP connection for what an HTTP client library will not send: odd framing, pipelined
+// requests, trickled bytes.
+class RawConnection {
+ public:
+  // Connects to 127.0.0.1:port from `source` (any loopback address).
+  explicit RawConnection(int port, const char* source = "127.0.0.1") {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    ::inet_pton(AF_INET, source, &from.sin_addr);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    if (::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~RawConnection() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+
+  bool ok() const { return fd_ >= 0; }
+  bool Write(const std::string& bytes) {
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+      ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      sent += static_cast<size_t>(n);
+    }
+    return true;
+  }
+  // Reads until `done` says the bytes so far are complete, the peer closes, or `seconds` pass.
+  template <typename Done>
+  std::string ReadUntil(Done done, int seconds = 10) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done(buffer_) && !closed_) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, seconds > 0 ? 100 : 0) <= 0) {
+        if (std::chrono::steady_clock::now() >= deadline) break;
+        continue;
+      }
+      char chunk[65536];
+      ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+      if (n <= 0) {
+        closed_ = true;
+        break;
+      }
+      buffer_.append(chunk, static_cast<size_t>(n));
+    }
+    return buffer_;
+  }
+  // One response: status and body (Content-Length framed); status 0 when none came.
+  Reply ReadResponse(int seconds = 10) {
+    auto complete = [](const std::string& b) {
+      size_t end = b.find("\r\n\r\n");
+      if (end == std::string::npos) return false;
+      return b.size() >= end + 4 + BodyLength(b.substr(0, end));
+    };
+    ReadUntil(complete, seconds);
+    Reply r;
+    size_t end = buffer_.find("\r\n\r\n");
+    if (!complete(buffer_) || buffer_.rfind("HTTP/1.", 0) != 0) return r;
+    r.status = std::atoi(buffer_.c_str() + 9);
+    size_t length = BodyLength(buffer_.substr(0, end));
+    r.body = buffer_.substr(end + 4, length);
+    buffer_.erase(0, end + 4 + length);
+    return r;
+  }
+  // True once the server has closed the connection (within `seconds`).
+  bool Closed(int seconds = 10) {
+    ReadUntil([](const std::string&) { return false; }, seconds);
+    return closed_;
+  }
+
+ private:
+  static size_t BodyLength(const std::string& head) {
+    std::string lower;
+    for (char c : head) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    size_t at = lower.find("\r\ncontent-length:");
+    return at == std::string::npos ? 0 : std::strtoul(head.c_str() + at + 17, nullptr, 10);
+  }
+
+  int fd_ = -1;
+  std::string buffer_;
+  bool closed_ = false;
+};
 
 }  // namespace backend_test
