@@ -50,6 +50,5 @@ bool Settings::LoadFrom(const std::filesystem::path& file) {
   ReadColor(*json, "button_ok_bg_color", button_ok_bg_color);
   ReadColor(*json, "button_idle", button_idle);
   ReadColor(*json, "button_active", button_active);
-  defaultThemeId = platform::GetString(*json, "defaultThemeId", defaultThemeId);
   return true;
 }

@@ -18,9 +18,6 @@ class Settings : public engine::Component {
   engine::Color button_ok_bg_color{0.25f, 0.60f, 0.95f, 1.0f};
   engine::Color button_idle{1.0f, 1.0f, 1.0f, 1.0f};
   engine::Color button_active{1.0f, 0.84f, 0.25f, 1.0f};
-  // Theme of films that were never shared to a challenge. Moves to the backend settings file
-  // once the backend client has one.
-  std::string defaultThemeId;
 
   // Reads the values present in the file; absent or ill-typed members keep their defaults.
   // False (with a log line) when the file is missing or not a JSON object.

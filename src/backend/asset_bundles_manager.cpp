@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/data.h"
-#include "customization/customizer.h"
 #include "engine/image.h"
 #include "platform/log.h"
 
@@ -198,10 +196,7 @@ void AssetBundlesManager::LoadPack(const std::string& url, const std::string& na
     return;
   }
   bundlesData.push_back(AssetBundleData{address, name, bundle});
-  Customizer* items = customizer;
-  if (!items)
-    if (Data* app = Data::Instance()) items = app->customizer;
-  if (items) items->AddFromBundle(name, bundle->GetAllAssetNames());
+  if (onPackLoaded) onPackLoaded(name, bundle->GetAllAssetNames());
   if (refreshItems) refreshItems();
 }
 

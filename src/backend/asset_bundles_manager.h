@@ -16,7 +16,6 @@
 #include "engine/render_device.h"
 #include "records/so_data.h"
 
-class Customizer;
 struct zip;
 
 // A pack is a zip file whose assets sit under "assets/update_assets/<pack name>/...". Asset
@@ -60,8 +59,9 @@ class AssetBundlesManager : public engine::Component, public PackSprites {
   std::vector<AssetBundleData> bundlesData;
   // The app's data folder; packs are only ever read from inside it.
   std::filesystem::path dataPath;
-  // The item list that learns the pack's garments; the app state's when left null.
-  Customizer* customizer = nullptr;
+  // Told the names inside each pack once it has loaded (the garment list learns the pack's
+  // garments there); connected by whoever owns that list.
+  std::function<void(const std::string& name, const std::vector<std::string>& assetNames)> onPackLoaded;
   // Rebuilds the prop and background records once a pack has loaded (Items::AddItems with the
   // loaded catalogues); set by whoever owns the catalogues.
   std::function<void()> refreshItems;

@@ -2,6 +2,7 @@
 
 #include "app/data.h"
 #include "backend/admin_data.h"
+#include "backend/asset_bundles_manager.h"
 #include "backend/backend_client.h"
 #include "backend/cache.h"
 #include "backend/user_data.h"
@@ -18,14 +19,15 @@ BackendConfig LoadBackendConfig(const std::string& file) {
 }
 
 void InstallBackendManagers(engine::Node& appState, Data& data, const BackendConfig& config,
-                            const std::string& deviceId) {
+                            const std::string& deviceId, const std::filesystem::path& dataDir) {
+  data.bundlesManager = appState.AddComponent<AssetBundlesManager>();
+  data.bundlesManager->dataPath = dataDir;
   data.firebaseAuthManager =
       appState.AddComponent<FirebaseAuthManager>(config, std::make_unique<platform::DesktopPushClient>());
   data.adminData = appState.AddComponent<AdminData>(config.adminIds, config.mirelAccountId);
   data.cache = appState.AddComponent<Cache>();
   UserData* user = appState.AddComponent<UserData>(data.store, deviceId);
   data.userData = user;
-  if (data.scenesData && !config.defaultThemeId.empty()) data.scenesData->defaultThemeId = config.defaultThemeId;
   // A like changes the film being played.
   user->currentFilm = [&data]() -> std::optional<UserData::LikedFilm> {
     ScenesData* films = data.scenesData;

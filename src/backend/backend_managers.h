@@ -1,6 +1,8 @@
-// Puts the backend client, the user profile, the admin data and the cache on the app state.
+// Puts the asset packs, the backend client, the admin data, the cache and the user profile on
+// the app state.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "backend/backend_config.h"
@@ -14,5 +16,6 @@ class Data;
 // (every backend request then fails and is logged).
 BackendConfig LoadBackendConfig(const std::string& file);
 
+// Packs are read from inside `dataDir` only.
 void InstallBackendManagers(engine::Node& appState, Data& data, const BackendConfig& config,
-                            const std::string& deviceId);
+                            const std::string& deviceId, const std::filesystem::path& dataDir);

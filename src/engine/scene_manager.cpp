@@ -7,7 +7,15 @@
 
 namespace engine {
 
-void SceneManager::Register(std::string name, Builder builder) { builders_[std::move(name)] = std::move(builder); }
+bool SceneManager::Register(std::string name, Builder builder) {
+  if (Has(name)) {
+    LogError("Register: scene '" + name + "' is registered already; the first one stays");
+    refused_.push_back(std::move(name));
+    return false;
+  }
+  builders_.emplace(std::move(name), std::move(builder));
+  return true;
+}
 
 void SceneManager::LoadScene(const std::string& name) {
   if (!Has(name)) {

@@ -18,8 +18,12 @@ class SceneManager {
 
   explicit SceneManager(Engine& engine) : engine_(engine) {}
 
-  void Register(std::string name, Builder builder);
+  // A name names one scene: a second registration of it is refused (logged as an error, the
+  // first builder stays) and false; the names refused so far are kept for whoever builds the
+  // table to report.
+  bool Register(std::string name, Builder builder);
   bool Has(const std::string& name) const { return builders_.count(name) != 0; }
+  const std::vector<std::string>& RefusedNames() const { return refused_; }
 
   // Requests a load; it happens at the end of the current frame (or of the next frame when
   // called between frames). Later requests in the same frame win. An unknown name is logged and
@@ -42,6 +46,7 @@ class SceneManager {
 
   Engine& engine_;
   std::map<std::string, Builder> builders_;
+  std::vector<std::string> refused_;
   std::string current_;
   std::string pending_;
   std::vector<std::pair<int, LoadedHook>> hooks_;

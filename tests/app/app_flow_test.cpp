@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "app/app_scenes.h"
+#include "wiring/app_scenes.h"
 #include "app/data.h"
 #include "app/events.h"
 #include "app/intro_screen.h"
 #include "app/loading.h"
 #include "app/settings.h"
 #include "app/splash.h"
+#include "backend/cache.h"
 #include "economy/items.h"
 #include "engine/engine.h"
 #include "engine/ui_button.h"
@@ -22,6 +23,7 @@
 namespace {
 
 const std::filesystem::path kRoot(HISTORIAS_ROOT);
+const char* const kUnsharedTheme = "-TheUnsharedFilms";
 
 // The real scene table on a headless engine with a manual clock, and a real settings store in
 // a temporary data folder. Listens to the bus like a user would watch the screen.
@@ -54,8 +56,14 @@ class AppFlowTest : public ::testing::Test {
     extra.dataDir = dir / "data";
     scenes = std::make_unique<AppScenes>(extra);
     ASSERT_TRUE(scenes->Open());
+    // No backend address: every request fails at once, without leaving the machine.
+    BackendConfig backend;
+    backend.defaultThemeId = kUnsharedTheme;
+    scenes->SetBackend(backend);
     engine = std::make_unique<engine::Engine>(std::make_unique<engine::ManualClock>());
-    start = scenes->Register(*engine);
+    auto table = scenes->Register(*engine);
+    ASSERT_TRUE(table);
+    start = *table;
   }
   void Load(const std::string& name) {
     engine->Scenes().LoadScene(name);
@@ -155,8 +163,8 @@ TEST_F(AppFlowTest, SplashWaitsForTheChallengesThenATapGoesToTheMainMenu) {
   EXPECT_TRUE(data->GetNode()->IsPersistent());
   ASSERT_TRUE(data->scenesData && data->items && data->customizer && data->settings && data->menuData);
   EXPECT_EQ(data->items->actions.size(), 25u);
-  EXPECT_EQ(data->scenesData->defaultThemeId, data->settings->defaultThemeId);
-  EXPECT_FALSE(data->settings->defaultThemeId.empty());
+  // Set once, from the backend settings.
+  EXPECT_EQ(data->scenesData->defaultThemeId, kUnsharedTheme);
   // The tap: the full-screen button.
   engine->FindComponent<Splash>()->Init();
   EXPECT_EQ(sceneChanges, std::vector<std::string>{"MainMenu<-Splash"});
@@ -199,27 +207,27 @@ TEST_F(AppFlowTest, FocusTimeOutRefreshesAndLeavesAllButTheFilmMaker) {
   Load("Splash");
   Data* data = Data::Instance();
   ASSERT_TRUE(data);
-  int refreshes = 0;
-  data->onFocusTimeout.push_back([&] { ++refreshes; });
+  ASSERT_TRUE(data->cache);
   const struct {
     const char* scene;
     double away;
-    int refreshes;
+    bool refreshed;
     bool toMain;
   } cases[] = {
-      {"Player", 21600.0 - 1.0, 0, false},
-      {"Player", 21601.0, 1, true},
-      {"Game", 21601.0, 1, false},
+      {"Player", 21600.0 - 1.0, false, false},
+      {"Player", 21601.0, true, true},
+      {"Game", 21601.0, true, false},
   };
   for (const auto& c : cases) {
     data->LoadLevel(c.scene);
     Frame();
-    refreshes = 0;
+    // A challenge page the app has cached: the refresh the app registers empties the cache.
+    data->cache->AddToThemeFilmsDataToCache("-Theme", std::make_shared<ScenesData::FilmList>(), ShowType::BEST, 0);
     states.clear();
     engine->NotifyFocus(false);
     Frame(c.away);
     engine->NotifyFocus(true);
-    EXPECT_EQ(refreshes, c.refreshes) << c.scene << " " << c.away;
+    EXPECT_EQ(!data->cache->ThemeContainsPageId("-Theme", ShowType::BEST, 0), c.refreshed) << c.scene << " " << c.away;
     EXPECT_EQ(states.size(), c.toMain ? 1u : 0u) << c.scene << " " << c.away;
   }
 }
@@ -283,7 +291,6 @@ TEST(Settings, FileValuesOverDefaults) {
   ASSERT_TRUE(s->LoadFrom(kRoot / "config" / "settings.json"));
   EXPECT_FLOAT_EQ(s->keyframe_duration, 2.0f);
   EXPECT_EQ(s->scoreAddStep, 1);
-  EXPECT_EQ(s->defaultThemeId, "-NhHistoriasPrivadas");
 }
 
 TEST_F(AppFlowTest, LaterPanelsAndManagersJoinEveryOverlayAndTheAppState) {
@@ -319,4 +326,18 @@ TEST_F(AppFlowTest, ATapAnywhereOnTheSplashScreenGoesOnOnceLoaded) {
   Events::OnThemesLoadedComplete.Invoke();
   tap();
   EXPECT_EQ(engine->Scenes().CurrentScene(), "MainMenu");
+}
+
+TEST_F(AppFlowTest, ASceneNameRegisteredTwiceFailsTheTable) {
+  AppSceneOptions options;
+  options.root = kRoot;
+  options.assets = kRoot / "assets";
+  options.dataDir = dir / "data";
+  scenes = std::make_unique<AppScenes>(options);
+  ASSERT_TRUE(scenes->Open());
+  engine = std::make_unique<engine::Engine>(std::make_unique<engine::ManualClock>());
+  engine->Scenes().Register("Game", [](engine::Engine&) {});
+  std::string error;
+  EXPECT_FALSE(scenes->Register(*engine, &error));
+  EXPECT_NE(error.find("Game"), std::string::npos) << error;
 }

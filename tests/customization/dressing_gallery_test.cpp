@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <set>
 
-#include "customization/art_gallery.h"
+#include "dev/art_gallery.h"
 #include "customization/avatar_customizer.h"
 #include "dressing_fixture.h"
 #include "economy/items.h"
@@ -23,7 +23,7 @@ class Gallery : public ::testing::Test {
     backend = b.get();
     ASSERT_TRUE(backend->Ok());
     engine.SetBackend(std::move(b));
-    RegisterArtGalleryScene(engine);
+    RegisterArtGalleryScene(engine.Scenes());
     engine.Scenes().LoadScene("gallery");
     engine.Step(1.0 / 60.0);
     gallery = engine.FindComponent<ArtGallery>();

@@ -6,6 +6,7 @@
 
 #include "backend/asset_bundles_manager.h"
 #include "backend/texture_utils.h"
+#include "customization/customization_managers.h"
 #include "dressing_fixture.h"
 #include "engine/image.h"
 #include "engine/node.h"
@@ -69,7 +70,7 @@ class AssetPacks : public DressingFixture {
               {"assets/update_assets/pack1/readme.txt", {'h', 'i'}}});
     packs = app->AddComponent<AssetBundlesManager>();
     packs->dataPath = dir.path();
-    packs->customizer = customizer;
+    ConnectAssetPacks(*packs, *customizer);
     packs->refreshItems = [this] { ++refreshes; };
   }
   // Loading runs as a timed step.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "engine/image.h"
 
@@ -19,10 +20,24 @@ std::string Quote(const std::string& s) {
   return out + "'";
 }
 
-int RunApp(const std::string& args) {
-  const std::string cmd = Quote(APP_BINARY) + " " + args + " >/dev/null 2>&1";
+// The exit code; what the app wrote on stderr goes to `errors` when given.
+int RunApp(const std::string& args, const fs::path& errors = "/dev/null") {
+  const std::string cmd = Quote(APP_BINARY) + " " + args + " >/dev/null 2>" + Quote(errors.string());
   const int rc = std::system(cmd.c_str());
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+std::string ReadText(const fs::path& file) {
+  std::ifstream in(file);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every file below `folder`, with its size.
+std::map<std::string, uintmax_t> Tree(const fs::path& folder) {
+  std::map<std::string, uintmax_t> files;
+  for (const auto& e : fs::recursive_directory_iterator(folder))
+    files[e.path().string()] = e.is_regular_file() ? e.file_size() : 0;
+  return files;
 }
 
 class AppBinary : public ::testing::Test {
@@ -112,4 +127,32 @@ TEST_F(AppBinary, BadCommandLinesAndScriptsExitWithUsage) {
                                "--headless --script " + Quote((dir / "missing.txt").string()),
                                "--headless --frames 1 --scene Nowhere"};
   for (const std::string& c : cases) EXPECT_EQ(RunApp(c), 2) << c;
+}
+
+TEST_F(AppBinary, AnUnusableDataFolderStopsTheAppAndTouchesNothing) {
+  const fs::path file = dir / "plain-file";
+  std::ofstream(file) << "not a folder";
+  const fs::path shot = dir / "shot.png", errors = dir / "errors.txt";
+  const auto before = Tree(dir);
+  const int rc = RunApp("--headless --frames 2 --screenshot " + Quote(shot.string()) + " --data-dir " +
+                            Quote((file / "historias").string()),
+                        errors);
+  const std::string said = ReadText(errors);
+  fs::remove(errors);
+  EXPECT_NE(rc, 0);
+  EXPECT_NE(said.find("data folder"), std::string::npos) << said;
+  EXPECT_NE(said.find((file / "historias").string()), std::string::npos) << said;
+  EXPECT_EQ(Tree(dir), before);  // no screenshot, no settings store, no log, the file as it was
+  EXPECT_EQ(ReadText(file), "not a folder");
+}
+
+TEST_F(AppBinary, EngineWarningsReachTheDebugLog) {
+  const fs::path noArt = dir / "no-art";
+  fs::create_directories(noArt);
+  // Without pictures every sprite of the start scene is reported missing by the engine.
+  ASSERT_EQ(RunApp("--headless --frames 2 --assets " + Quote(noArt.string()) + " --data-dir " +
+                   Quote((dir / "data").string())),
+            0);
+  const std::string log = ReadText(dir / "data" / "debug.log");
+  EXPECT_NE(log.find("engine: "), std::string::npos) << log.substr(0, 2000);
 }

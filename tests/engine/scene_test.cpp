@@ -77,3 +77,20 @@ TEST_F(Scenes, UnknownSceneIsALoggedNoOpAndKeepsAnEarlierRequest) {
   e->Step(0.1);
   EXPECT_EQ(e->Scenes().CurrentScene(), "B");
 }
+
+TEST_F(Scenes, ASecondRegistrationOfANameIsRefusedAndTheFirstBuilderStays) {
+  std::vector<std::string> lines;
+  engine::SetLogSink([&](engine::LogLevel level, std::string_view m) {
+    if (level == engine::LogLevel::Error) lines.emplace_back(m);
+  });
+  const bool again = e->Scenes().Register("B", [](Engine& en) { en.CreateNode("other_b"); });
+  engine::SetLogSink({});
+  EXPECT_FALSE(again);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("'B'"), std::string::npos);
+  EXPECT_EQ(e->Scenes().RefusedNames(), std::vector<std::string>{"B"});
+  e->Scenes().LoadScene("B");
+  e->Step(0.1);
+  EXPECT_NE(e->Find("b_root"), nullptr);
+  EXPECT_EQ(e->Find("other_b"), nullptr);
+}

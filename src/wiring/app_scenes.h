@@ -1,12 +1,16 @@
-// AppScenes: the app's scene table, the shared overlay template and the persistent app state.
+// AppScenes: the one place that wires the app together. It opens the settings store, builds
+// the scene table from each subsystem's register function and the persistent app state from
+// each subsystem's install function, and hands every scene the shared overlay template.
 #pragma once
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "app/scene_kit.h"
+#include "backend/backend_config.h"
 
 namespace engine {
 class Engine;
@@ -16,22 +20,22 @@ namespace platform {
 class SettingsStore;
 }
 class Data;
+class MediaServices;
 
-struct AppSceneOptions {
-  std::filesystem::path root;     // holds config/
-  std::filesystem::path assets;   // the packaged resources
-  std::filesystem::path dataDir;  // the persistent data folder (settings store, Thumbs)
+// Where the files are, and overrides of the settings file.
+struct AppSceneOptions : AppPaths {
   // Overrides of config/settings.json ("startOnIntro", "reset", "reloadLocal"); unset: the file.
   std::optional<bool> startOnIntro;
   std::optional<bool> reset;
   std::optional<bool> reloadLocal;
+  // Sound mixes into the audio library's loopback device (nothing reaches a speaker).
+  bool headless = false;
 };
 
 class AppScenes {
  public:
-  static constexpr const char* kIntro = "Intro";
-  // Scenes whose screens come with later work show their name until then.
-  static constexpr const char* kPlaceholders[] = {"MainMenu", "Game", "Player"};
+  // Every scene the app loads by name. Those no subsystem registers yet show their name.
+  static constexpr const char* kAppScenes[] = {"Intro", "Splash", "MainMenu", "Game", "Player", "Login", "UserScreen"};
 
   explicit AppScenes(AppSceneOptions options);
   ~AppScenes();
@@ -41,12 +45,16 @@ class AppScenes {
   // Opens the settings store in the data folder; false (and why) when it cannot be used at all.
   bool Open(std::string* error = nullptr);
   platform::SettingsStore* Store() const { return store_.get(); }
+  // Where the backend lives (config/local.json for the app), given before the app state is
+  // built. Without one every backend request fails and is logged.
+  void SetBackend(BackendConfig config) { backend_ = std::move(config); }
 
-  // Registers every scene; returns the start scene ("Intro" or "Splash").
-  std::string Register(engine::Engine& engine);
+  // Builds the scene table; returns the start scene ("Intro" or "Splash"), or nothing (and
+  // why) when a scene name was registered twice.
+  std::optional<std::string> Register(engine::Engine& engine, std::string* error = nullptr);
 
-  // Managers of later subsystems join the app state here: each installer runs once on the
-  // app-state node, after the shell's own managers, and wires itself into Data.
+  // Extra managers for the app state: each runs once on the app-state node, after every
+  // subsystem's own, and wires itself into Data.
   using ManagerInstaller = std::function<void(engine::Node& appState, Data& data)>;
   void AddManagerInstaller(ManagerInstaller installer) { installers_.push_back(std::move(installer)); }
 
@@ -58,15 +66,17 @@ class AppScenes {
   using OverlayBuilder = std::function<void(engine::Engine& engine, engine::Node& overlays)>;
   void AddOverlayBuilder(OverlayBuilder builder) { overlayBuilders_.push_back(std::move(builder)); }
   engine::Node* BuildOverlays(engine::Engine& engine) const;
-  // A scene that only shows its name.
-  void BuildPlaceholder(engine::Engine& engine, const std::string& name) const;
-
-  void BuildIntro(engine::Engine& engine);
-  void BuildSplash(engine::Engine& engine);
 
  private:
+  SceneKit Kit();
+
   AppSceneOptions options_;
+  AppPaths paths_;
+  BackendConfig backend_;
+  std::string deviceId_;
   std::unique_ptr<platform::SettingsStore> store_;
+  // The sound device and clips outlive every scene, like the app state that plays through them.
+  std::unique_ptr<MediaServices> media_;
   std::vector<ManagerInstaller> installers_;
   std::vector<OverlayBuilder> overlayBuilders_;
   bool startOnIntro_ = true;

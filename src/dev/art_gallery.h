@@ -12,6 +12,7 @@ namespace engine {
 class Camera;
 class Engine;
 class Node;
+class SceneManager;
 class Text;
 }  // namespace engine
 
@@ -81,4 +82,4 @@ class ArtGallery : public engine::Component {
 };
 
 // Registers the scene "gallery" with the engine's scene manager.
-void RegisterArtGalleryScene(engine::Engine& engine);
+void RegisterArtGalleryScene(engine::SceneManager& scenes);

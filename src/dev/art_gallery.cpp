@@ -1,4 +1,4 @@
-#include "customization/art_gallery.h"
+#include "dev/art_gallery.h"
 
 #include <SDL_keycode.h>
 
@@ -350,4 +350,4 @@ void BuildGallery(engine::Engine& engine) {
 
 }  // namespace
 
-void RegisterArtGalleryScene(engine::Engine& engine) { engine.Scenes().Register("gallery", BuildGallery); }
+void RegisterArtGalleryScene(engine::SceneManager& scenes) { scenes.Register("gallery", BuildGallery); }

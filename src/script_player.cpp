@@ -1,0 +1,174 @@
+#include "script_player.h"
+
+#include <SDL.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include "engine/engine.h"
+#include "engine/render_backend.h"
+
+bool ParseNumber(const std::string& s, double* out) {
+  const char* end = s.data() + s.size();
+  auto [p, ec] = std::from_chars(s.data(), end, *out);
+  return ec == std::errc() && p == end && std::isfinite(*out);
+}
+
+bool ParseScript(const std::string& path, std::vector<ScriptStep>& steps, std::string& error) {
+  std::ifstream in(path);
+  if (!in) {
+    error = "cannot read script " + path;
+    return false;
+  }
+  struct Shape {
+    const char* name;
+    int numbers;
+    bool text;
+  };
+  static const Shape kShapes[] = {{"tap", 2, false}, {"drag", 5, false}, {"pinch", 5, false}, {"wait", 1, false},
+                                  {"type", 0, true}, {"key", 0, true},   {"screenshot", 0, true}};
+  std::string raw;
+  int lineNo = 0;
+  while (std::getline(in, raw)) {
+    ++lineNo;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    const size_t first = raw.find_first_not_of(" \t");
+    if (first == std::string::npos || raw[first] == '#') continue;
+    const size_t cmdEnd = raw.find_first_of(" \t", first);
+    ScriptStep step;
+    step.line = lineNo;
+    step.command = raw.substr(first, cmdEnd == std::string::npos ? std::string::npos : cmdEnd - first);
+    const size_t argStart = cmdEnd == std::string::npos ? std::string::npos : raw.find_first_not_of(" \t", cmdEnd);
+    const std::string rest = argStart == std::string::npos ? "" : raw.substr(argStart);
+    const Shape* shape = nullptr;
+    for (const Shape& s : kShapes)
+      if (step.command == s.name) shape = &s;
+    if (!shape) {
+      error = "script line " + std::to_string(lineNo) + ": unknown step \"" + step.command + "\"";
+      return false;
+    }
+    if (shape->text) {
+      step.text = rest;
+      if (step.text.empty() && step.command != "type") {
+        error = "script line " + std::to_string(lineNo) + ": " + step.command + " needs an argument";
+        return false;
+      }
+    } else {
+      std::istringstream words(rest);
+      std::string w;
+      while (words >> w) {
+        double d = 0;
+        if (!ParseNumber(w, &d)) {
+          error = "script line " + std::to_string(lineNo) + ": \"" + w + "\" is not a number";
+          return false;
+        }
+        step.numbers.push_back(d);
+      }
+      if (static_cast<int>(step.numbers.size()) != shape->numbers) {
+        error = "script line " + std::to_string(lineNo) + ": " + step.command + " takes " + std::to_string(shape->numbers) + " numbers";
+        return false;
+      }
+      for (double d : step.numbers)
+        if (d < -100000 || d > 100000) {
+          error = "script line " + std::to_string(lineNo) + ": number out of range";
+          return false;
+        }
+    }
+    steps.push_back(std::move(step));
+  }
+  return true;
+}
+
+ScriptPlayer::ScriptPlayer(engine::Engine& engine, bool paced)
+    : engine_(engine), paced_(paced), next_(std::chrono::steady_clock::now()) {}
+
+void ScriptPlayer::Frame() {
+  engine_.RunFrame();
+  if (paced_) {
+    next_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(kFrameStep));
+    const auto now = std::chrono::steady_clock::now();
+    if (next_ < now) next_ = now;
+    std::this_thread::sleep_until(next_);
+  }
+}
+
+bool ScriptPlayer::Quit() const { return engine_.QuitRequested(); }
+
+int ScriptPlayer::FramesFor(double seconds) { return std::max(1, static_cast<int>(std::lround(seconds / kFrameStep))); }
+
+bool ScriptPlayer::Screenshot(const std::string& path) {
+  auto* rb = dynamic_cast<engine::RenderBackend*>(engine_.GetBackend());
+  auto image = rb ? rb->CaptureFrame(engine_) : std::nullopt;
+  std::string error;
+  if (!image || !image->SavePng(path, &error)) {
+    std::fprintf(stderr, "app: cannot write screenshot %s: %s\n", path.c_str(), error.empty() ? "no frame" : error.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool ScriptPlayer::Run(const ScriptStep& s) {
+  engine::Input& in = engine_.GetInput();
+  const auto& n = s.numbers;
+  if (s.command == "tap") {
+    in.InjectMouseMove({static_cast<float>(n[0]), static_cast<float>(n[1])});
+    in.InjectMouseDown({static_cast<float>(n[0]), static_cast<float>(n[1])});
+    Frame();
+    in.InjectMouseUp({static_cast<float>(n[0]), static_cast<float>(n[1])});
+    Frame();
+  } else if (s.command == "drag") {
+    const engine::Vec2 a{static_cast<float>(n[0]), static_cast<float>(n[1])}, b{static_cast<float>(n[2]), static_cast<float>(n[3])};
+    const int frames = FramesFor(n[4]);
+    in.InjectMouseMove(a);
+    in.InjectMouseDown(a);
+    Frame();
+    for (int i = 1; i <= frames; ++i) {
+      in.InjectMouseMove(engine::Vec2::Lerp(a, b, static_cast<float>(i) / frames));
+      Frame();
+    }
+    in.InjectMouseUp(b);
+    Frame();
+  } else if (s.command == "pinch") {
+    // Two fingers on a horizontal line through (X, Y), FROM apart, spreading to TO apart.
+    const engine::Vec2 c{static_cast<float>(n[0]), static_cast<float>(n[1])};
+    const float from = static_cast<float>(n[2]) * 0.5f, to = static_cast<float>(n[3]) * 0.5f;
+    const int frames = FramesFor(n[4]);
+    constexpr int64_t kA = 9001, kB = 9002;
+    in.InjectTouchDown(kA, {c.x - from, c.y});
+    in.InjectTouchDown(kB, {c.x + from, c.y});
+    Frame();
+    for (int i = 1; i <= frames; ++i) {
+      const float h = from + (to - from) * static_cast<float>(i) / frames;
+      in.InjectTouchMove(kA, {c.x - h, c.y});
+      in.InjectTouchMove(kB, {c.x + h, c.y});
+      Frame();
+    }
+    in.InjectTouchUp(kA, {c.x - to, c.y});
+    in.InjectTouchUp(kB, {c.x + to, c.y});
+    Frame();
+  } else if (s.command == "type") {
+    in.InjectText(s.text);
+    Frame();
+  } else if (s.command == "key") {
+    const SDL_Keycode key = SDL_GetKeyFromName(s.text.c_str());
+    if (key == SDLK_UNKNOWN) {
+      std::fprintf(stderr, "app: script line %d: unknown key \"%s\"\n", s.line, s.text.c_str());
+      return false;
+    }
+    in.InjectKey(key, true);
+    Frame();
+    in.InjectKey(key, false);
+    Frame();
+  } else if (s.command == "wait") {
+    const int frames = n[0] > 0 ? FramesFor(n[0]) : 0;
+    for (int i = 0; i < frames && !Quit(); ++i) Frame();
+  } else if (s.command == "screenshot") {
+    return Screenshot(s.text);
+  }
+  return true;
+}

@@ -1,0 +1,45 @@
+// ScriptPlayer: plays the input steps of a --script file through the engine (taps, drags,
+// pinches, typed text, keys, waits, screenshots), one fixed frame at a time.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Engine;
+}
+
+struct ScriptStep {
+  int line = 0;
+  std::string command;
+  std::vector<double> numbers;
+  std::string text;  // "type" text, "key" name, "screenshot" path
+};
+
+// Reads a script file; false with the reason (and its line) in `error` on any bad line.
+bool ParseScript(const std::string& path, std::vector<ScriptStep>& steps, std::string& error);
+
+// A number as the command line and scripts write it; false on anything else or not finite.
+bool ParseNumber(const std::string& text, double* out);
+
+class ScriptPlayer {
+ public:
+  static constexpr double kFrameStep = 1.0 / 60.0;
+
+  // `paced`: in a window, frames keep to 60 per second so scripted moves look like a person's.
+  ScriptPlayer(engine::Engine& engine, bool paced);
+
+  void Frame();
+  bool Quit() const;
+  static int FramesFor(double seconds);
+  // Saves the current frame as PNG; false (reported on stderr) when it cannot.
+  bool Screenshot(const std::string& path);
+  // Plays one step; false when it failed (an unknown key, an unwritable screenshot).
+  bool Run(const ScriptStep& step);
+
+ private:
+  engine::Engine& engine_;
+  bool paced_;
+  std::chrono::steady_clock::time_point next_;
+};
