@@ -91,6 +91,7 @@ class AccountScreens : public ::testing::Test {
 // is the message, and a text that passes them all is sent.
 TEST_F(AccountScreens, RegisterChecksLocallyBeforeSending) {
   RegisterScreen* f = OpenLogin();
+  app->Settle();  // the app state's own start-up requests are done
   struct Case {
     const char* name;
     const char* mail;
@@ -116,8 +117,30 @@ TEST_F(AccountScreens, RegisterChecksLocallyBeforeSending) {
   // Spaces are a name, a dot before the at sign is an address, six characters are a password.
   Fill(f, "   ", UniqueEmail(".punto"), "ñandús");
   f->Register();
-  EXPECT_EQ(Answer(f), "Usuario registrado correctamente");
+  EXPECT_EQ(f->Message(), "Enviando datos...");
+  EXPECT_EQ(app->client->Http().PendingCount(), 1u);  // the sign-up
 }
+
+#ifdef ACCOUNTS_ON_EMULATOR
+// The emulator is the identity service alone: an account is made but, with no database to hold
+// its record, the sign-up is reported as failed; the lines the screen writes are still the app's.
+TEST_F(AccountScreens, EmulatorAnswersReachTheMessageLine) {
+  RegisterScreen* f = OpenLogin();
+  const std::string mail = UniqueEmail("emu");
+  Fill(f, "Sofía", mail, "secreto1");
+  f->Register();
+  EXPECT_EQ(Answer(f), "Ocurrió un error al registrar el usuario, intentalo nuevamente más tarde");
+  EXPECT_FALSE(f->LoadGamePending());
+  f->passField->SetText("equivocada");
+  f->Login();
+  EXPECT_EQ(Answer(f), "La dirección de correo electrónico o la contraseña son incorrectas");
+  f->Reset();
+  EXPECT_EQ(Answer(f), "Hemos envíado un link a " + mail + " para que actualices tu contraseña");
+  f->emailField->SetText(UniqueEmail("nadie"));
+  f->Reset();
+  EXPECT_EQ(Answer(f), "La dirección de correo electrónico es incorrecta");
+}
+#else
 
 TEST_F(AccountScreens, MessageLineReportsEachAnswerAndASuccessOpensMyStories) {
   RegisterScreen* f = OpenLogin();
@@ -253,6 +276,8 @@ TEST_F(AccountScreens, KeyboardWalksTheFieldsAndSendsAndThePasswordStaysHidden) 
   EXPECT_NE(log.str().find("SignUpUserEmail"), std::string::npos);  // the log was written
   EXPECT_EQ(log.str().find(password), std::string::npos);
 }
+
+#endif
 
 // Signing out wipes the device; an adult answers the parental gate before the question comes.
 TEST_F(AccountScreens, SignOutAsksTheGateThenTheQuestionAndWipesOnlyOnYes) {
