@@ -16,6 +16,7 @@
 #include "engine/sdl_backend.h"
 #include "platform/data_folder.h"
 #include "platform/log.h"
+#include "playback/film_export.h"
 #include "records/text.h"
 #include "script_player.h"
 #include "wiring/app_scenes.h"
@@ -126,6 +127,8 @@ void RouteEngineLog() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The export process the player starts: a story played headless into a video file.
+  if (argc > 1 && std::string(argv[1]) == "--export-film") return RunFilmExportCommand(argc, argv);
   LaunchOptions options;
   std::string error;
   if (!ParseArgs(argc, argv, options, error)) {

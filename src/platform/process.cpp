@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,6 +78,82 @@ bool Launch(const std::vector<std::string>& argv, std::string* error) {
     }
   }).detach();
   return true;
+}
+
+ChildProcess::~ChildProcess() {
+  if (Running()) {
+    Terminate();
+    Wait();
+  }
+  if (out_ >= 0) ::close(out_);
+}
+
+bool ChildProcess::Start(const std::vector<std::string>& argv, std::string* error) {
+  if (argv.empty() || pid_ > 0) return false;
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) {
+    if (error) *error = std::strerror(errno);
+    return false;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  pid_t pid = 0;
+  auto args = Argv(argv);
+  int rc = posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[1]);
+  if (rc != 0) {
+    ::close(fds[0]);
+    if (error) *error = argv[0] + ": " + std::strerror(rc);
+    return false;
+  }
+  ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+  pid_ = pid;
+  out_ = fds[0];
+  exitCode_ = -1;
+  return true;
+}
+
+std::string ChildProcess::ReadAvailable() {
+  std::string text;
+  if (out_ < 0) return text;
+  char buffer[4096];
+  while (true) {
+    ssize_t n = ::read(out_, buffer, sizeof buffer);
+    if (n > 0) {
+      text.append(buffer, size_t(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    break;
+  }
+  return text;
+}
+
+bool ChildProcess::Running() {
+  if (pid_ <= 0) return false;
+  int status = 0;
+  pid_t done = ::waitpid(pid_, &status, WNOHANG);
+  if (done == 0) return true;
+  exitCode_ = done == pid_ && WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+  pid_ = -1;
+  return false;
+}
+
+void ChildProcess::Terminate() {
+  if (pid_ > 0) ::kill(pid_, SIGTERM);
+}
+
+int ChildProcess::Wait() {
+  if (pid_ <= 0) return exitCode_;
+  int status = 0;
+  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+  pid_ = -1;
+  return exitCode_;
 }
 
 }  // namespace platform

@@ -13,4 +13,30 @@ bool RunAndRead(const std::vector<std::string>& argv, std::string* out, std::str
 // Starts argv[0] and does not wait for it.
 bool Launch(const std::vector<std::string>& argv, std::string* error = nullptr);
 
+// A program running beside the app whose standard output is read without blocking (progress
+// lines), and which can be asked to stop.
+class ChildProcess {
+ public:
+  ChildProcess() = default;
+  ~ChildProcess();  // a child still running is stopped
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  bool Start(const std::vector<std::string>& argv, std::string* error = nullptr);
+  // What it wrote since the last call.
+  std::string ReadAvailable();
+  // False once it has exited (and been collected); ExitCode then tells how.
+  bool Running();
+  int ExitCode() const { return exitCode_; }
+  // SIGTERM; the program may clean up before it goes.
+  void Terminate();
+  // Blocks until it has exited.
+  int Wait();
+
+ private:
+  int pid_ = -1;
+  int out_ = -1;
+  int exitCode_ = -1;
+};
+
 }  // namespace platform
