@@ -23,10 +23,8 @@ std::vector<char*> Argv(const std::vector<std::string>& argv) {
   return out;
 }
 
-}  // namespace
-
-bool RunAndRead(const std::vector<std::string>& argv, std::string* out, std::string* error) {
-  if (argv.empty()) return false;
+// Starts argv[0] with its standard output on a new pipe; *readEnd is ours to read.
+bool SpawnReading(const std::vector<std::string>& argv, pid_t* pid, int* readEnd, std::string* error) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) {
     if (error) *error = std::strerror(errno);
@@ -36,9 +34,8 @@ bool RunAndRead(const std::vector<std::string>& argv, std::string* out, std::str
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  pid_t pid = 0;
   auto args = Argv(argv);
-  int rc = posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
+  int rc = posix_spawnp(pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(fds[1]);
   if (rc != 0) {
@@ -46,12 +43,23 @@ bool RunAndRead(const std::vector<std::string>& argv, std::string* out, std::str
     if (error) *error = argv[0] + ": " + std::strerror(rc);
     return false;
   }
+  *readEnd = fds[0];
+  return true;
+}
+
+}  // namespace
+
+bool RunAndRead(const std::vector<std::string>& argv, std::string* out, std::string* error) {
+  if (argv.empty()) return false;
+  pid_t pid = 0;
+  int pipe = -1;
+  if (!SpawnReading(argv, &pid, &pipe, error)) return false;
   std::string text;
   char buffer[4096];
   ssize_t n;
-  while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+  while ((n = ::read(pipe, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
     if (n > 0) text.append(buffer, size_t(n));
-  ::close(fds[0]);
+  ::close(pipe);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
@@ -90,28 +98,12 @@ ChildProcess::~ChildProcess() {
 
 bool ChildProcess::Start(const std::vector<std::string>& argv, std::string* error) {
   if (argv.empty() || pid_ > 0) return false;
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) {
-    if (error) *error = std::strerror(errno);
-    return false;
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   pid_t pid = 0;
-  auto args = Argv(argv);
-  int rc = posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(fds[1]);
-  if (rc != 0) {
-    ::close(fds[0]);
-    if (error) *error = argv[0] + ": " + std::strerror(rc);
-    return false;
-  }
-  ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+  int out = -1;
+  if (!SpawnReading(argv, &pid, &out, error)) return false;
+  ::fcntl(out, F_SETFL, ::fcntl(out, F_GETFL) | O_NONBLOCK);
   pid_ = pid;
-  out_ = fds[0];
+  out_ = out;
   exitCode_ = -1;
   return true;
 }

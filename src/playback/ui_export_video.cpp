@@ -14,6 +14,7 @@
 #include "film/scenes_data.h"
 #include "platform/log.h"
 #include "playback/film_export.h"
+#include "playback/ui_photo.h"
 #include "ui/kit.h"
 
 std::string UIExportVideo::VideoName(const std::tm& t, platform::VideoExporter::Format format) {
@@ -104,13 +105,7 @@ void UIExportVideo::Export(platform::VideoExporter::Format format) {
     Say(kNothing);
     return;
   }
-  std::tm when{};
-  if (now) {
-    when = now();
-  } else {
-    std::time_t t = std::time(nullptr);
-    localtime_r(&t, &when);
-  }
+  const std::tm when = LocalTime(now);
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   out_ = folder / VideoName(when, format);
@@ -162,8 +157,7 @@ void UIExportVideo::Update() {
   if (!child_->Running()) Finished(child_->ExitCode());
 }
 
-void UIExportVideo::Finished(int exitCode) {
-  child_.reset();
+void UIExportVideo::RemoveLeftovers() {
   std::error_code ec;
   std::filesystem::remove(filmFile_, ec);
   // The export process removes its unfinished file itself; one it could not remove (it was
@@ -171,6 +165,12 @@ void UIExportVideo::Finished(int exitCode) {
   std::filesystem::path part = out_;
   part += ".part";
   std::filesystem::remove(part, ec);
+}
+
+void UIExportVideo::Finished(int exitCode) {
+  child_.reset();
+  RemoveLeftovers();
+  std::error_code ec;
   if (exitCode == 0 && std::filesystem::exists(out_, ec)) {
     SetProgress(1.0f);
     Say(kDone + out_.string());
@@ -189,9 +189,5 @@ void UIExportVideo::OnDestroy() {
   child_->Terminate();
   child_->Wait();
   child_.reset();
-  std::error_code ec;
-  std::filesystem::remove(filmFile_, ec);
-  std::filesystem::path part = out_;
-  part += ".part";
-  std::filesystem::remove(part, ec);
+  RemoveLeftovers();
 }

@@ -64,6 +64,7 @@ class UIExportVideo : public engine::Component {
 
  private:
   void Finished(int exitCode);
+  void RemoveLeftovers();
   void SetProgress(float p);
   void Say(const std::string& text);
   void ShowButtons();

@@ -13,6 +13,14 @@
 #include "platform/log.h"
 #include "playback/sound_source.h"
 
+std::tm LocalTime(const std::function<std::tm()>& clock) {
+  if (clock) return clock();
+  std::tm when{};
+  std::time_t t = std::time(nullptr);
+  localtime_r(&t, &when);
+  return when;
+}
+
 std::string UIPhoto::PhotoName(const std::tm& t) {
   char name[64];
   std::snprintf(name, sizeof name, "Screenshot%02d-%02d-%04d-%02d-%02d-%02d.png", t.tm_mday, t.tm_mon + 1,
@@ -58,13 +66,7 @@ void UIPhoto::OnShot(const engine::Image& image) {
   Events::OnLoading.Invoke(true);
   std::string error;
   std::vector<uint8_t> png = image.EncodePng(&error);
-  std::tm when{};
-  if (now) {
-    when = now();
-  } else {
-    std::time_t t = std::time(nullptr);
-    localtime_r(&t, &when);
-  }
+  const std::tm when = LocalTime(now);
   std::optional<std::filesystem::path> saved;
   if (!png.empty()) {
     saved = platform::SavePhotoFile(folder, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),

@@ -18,6 +18,9 @@ class Node;
 class Screenshot;
 class SoundSource;
 
+// The local time from `clock` when there is one (tests fix it), else the system's.
+std::tm LocalTime(const std::function<std::tm()>& clock);
+
 class UIPhoto : public engine::Component {
  public:
   static constexpr const char* kDefaultSubject = "Mirel World";
