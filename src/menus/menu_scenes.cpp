@@ -1,6 +1,7 @@
 #include "menus/menu_scenes.h"
 
 #include "app/data.h"
+#include "app/events.h"
 #include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/scene_manager.h"
@@ -8,7 +9,10 @@
 #include "engine/ui_input_field.h"
 #include "engine/ui_layout_group.h"
 #include "engine/ui_text.h"
+#include "film/scenes_data.h"
+#include "community/themes_manager.h"
 #include "menus/login_screens.h"
+#include "menus/main_menu.h"
 #include "menus/user_screen.h"
 #include "ui/kit.h"
 
@@ -57,6 +61,10 @@ void OnTap(engine::Node* holder, T* target, F call) {
 }  // namespace
 
 void MenuScenes::Register(engine::SceneManager& scenes, std::function<void(engine::Engine&)> overlays) {
+  scenes.Register("MainMenu", [overlays](engine::Engine& e) {
+    if (overlays) overlays(e);
+    BuildMainMenu(e);
+  });
   scenes.Register("Login", [overlays](engine::Engine& e) {
     if (overlays) overlays(e);
     BuildLogin(e);
@@ -142,4 +150,161 @@ UserScreen* MenuScenes::BuildUserScreen(engine::Engine& engine) {
     if (ref) ref->SignOut();
   });
   return screen;
+}
+
+namespace {
+
+// A list panel of the main menu showing names, filled each time it opens.
+MainMenu::Panel NameList(engine::Node* canvas, const char* name, const char* title,
+                         std::function<std::vector<std::string>()> names) {
+  engine::Node* holder = ui::Pinned(canvas, name, {0.5f, 0.5f}, {900, 420}, {0, 20});
+  engine::Node* panel = ui::Raised(holder, {ui::Kit::For(canvas->GetEngine()).GetTheme().paper, 28})->GetNode();
+  ui::Label(ui::Pinned(panel, "Title", {0.5f, 1.0f}, {840, 64}, {0, -14}), title, ui::TextRole::Heading);
+  engine::Node* box = ui::Pinned(panel, "ListBox", {0.5f, 0.0f}, {840, 320}, {0, 20});
+  ui::ScrollList* list = ui::MakeScrollList(box, "List", {}, [](engine::Node* content) { return ui::MakeRow(content, 76); });
+  engine::Node* empty = ui::Box(box, "Empty");
+  ui::Label(empty, "Todavía no hay nada acá", ui::TextRole::Body)->color = ui::Kit::For(canvas->GetEngine()).GetTheme().inkSoft;
+  holder->SetActive(false);
+  engine::Ref<ui::ScrollList> ref(list);
+  MainMenu::Panel p;
+  p.open = [holder, ref, empty, names] {
+    holder->SetActive(true);
+    if (!ref) return;
+    const std::vector<std::string> shown = names();
+    ref->Fill(shown, [](engine::Node* row, const std::string& n, size_t) {
+      engine::Node* text = ui::Box(row, "Name");
+      text->GetComponent<engine::RectTransform>()->SetOffsets({24, 0}, {-24, 0});
+      ui::Label(text, n, ui::TextRole::Body, engine::TextAnchor::MiddleLeft);
+    });
+    empty->SetActive(shown.empty());
+  };
+  p.close = [holder] { holder->SetActive(false); };
+  return p;
+}
+
+std::vector<std::string> FilmNames(const ScenesData::FilmList ScenesData::*list) {
+  std::vector<std::string> out;
+  Data* data = Data::Instance();
+  if (!data || !data->scenesData) return out;
+  for (const auto& film : data->scenesData->*list)
+    if (film) out.push_back(film->name.empty() ? "Sin nombre" : film->name);
+  return out;
+}
+
+std::vector<std::string> ThemeNames() {
+  std::vector<std::string> out;
+  Data* data = Data::Instance();
+  if (!data || !data->themesManager) return out;
+  for (const auto& theme : data->themesManager->themes)
+    if (theme) out.push_back(theme->name);
+  return out;
+}
+
+// A round icon button with its caption under it, along the bottom bar.
+ui::Button* BarButton(engine::Node* bar, const char* name, const char* icon, const char* caption, ui::Tone tone,
+                      float x) {
+  engine::Node* slot = ui::Pinned(bar, name, {0.5f, 0.0f}, {150, 150}, {x, 8});
+  ui::Button* b = ui::MakeButton(slot, "Button", ui::ButtonSpec().Icon(icon).Round().Toned(tone).At({0.5f, 1.0f}));
+  engine::Node* pill = ui::Pinned(slot, "Caption", {0.5f, 0.0f}, {176, 40});
+  ui::Flat(pill, {ui::Kit::For(bar->GetEngine()).GetTheme().paper, 20})->raycastTarget = false;
+  engine::Text* text = ui::Label(pill, caption, ui::TextRole::Caption);
+  text->bold = true;
+  text->color = ui::Kit::For(bar->GetEngine()).GetTheme().ink;
+  return b;
+}
+
+template <class F>
+void Bind(ui::Button* b, MainMenu* menu, F call) {
+  engine::Ref<MainMenu> ref(menu);
+  b->onClick.AddListener([ref, call] {
+    if (ref) call(*ref.Get());
+  });
+}
+
+}  // namespace
+
+MainMenu* MenuScenes::BuildMainMenu(engine::Engine& engine) {
+  const ui::Theme& theme = ui::Kit::For(engine).GetTheme();
+  engine::Node* canvas = ui::MakeScreen(engine, "MainMenu", "Backgrounds/park");
+  auto* menu = canvas->AddComponent<MainMenu>();
+
+  engine::Node* logoBox = ui::Pinned(canvas, "Logo", {0.5f, 1.0f}, {420, 140}, {0, -6});
+  ui::Icon(logoBox, "ui/logo");
+
+  // The main panel: the challenge's video, or its error sign.
+  engine::Node* videoBox = ui::Pinned(canvas, "Video", {0.5f, 0.5f}, {760, 400}, {0, 10});
+  engine::Node* video = ui::Raised(videoBox, {theme.neutral, 28})->GetNode();
+  ui::Icon(ui::Pinned(video, "PlayIcon", {0.5f, 0.5f}, {120, 120}), "icons/video");
+  menu->videoError = ui::Box(video, "VideoError");
+  ui::Flat(menu->videoError, {theme.paper, 28});
+  ui::Icon(ui::Pinned(menu->videoError, "Warning", {0.5f, 0.6f}, {110, 110}), "icons/warning");
+  ui::Label(ui::Pinned(menu->videoError, "Text", {0.5f, 0.25f}, {700, 60}), "No pudimos mostrar el video del desafío",
+            ui::TextRole::Body);
+  menu->videoError->SetActive(false);
+
+  menu->myStories = NameList(canvas, "MyStories", "Mis historias", [] { return FilmNames(&ScenesData::userFilmsData); });
+  menu->usersStories = NameList(canvas, "UsersStories", "Historias del desafío", [] { return FilmNames(&ScenesData::themeFilmsData); });
+  menu->themesUIManager = NameList(canvas, "Themes", "Desafíos", ThemeNames);
+  menu->mirelLikedStories = NameList(canvas, "MirelLiked", "Las favoritas de Mirel", [] { return FilmNames(&ScenesData::themeFilmsData); });
+  menu->playVideo = [videoBox] { videoBox->SetActive(true); };
+  menu->pauseVideo = [videoBox] { videoBox->SetActive(false); };
+
+  engine::Node* bar = ui::Box(canvas, "Bar");
+  Bind(BarButton(bar, "WatchVideo", "icons/video", "Desafío", ui::Tone::Danger, -330), menu, [](MainMenu& m) { m.WatchVideo(); });
+  Bind(BarButton(bar, "UsersStories", "icons/stories", "Historias", ui::Tone::Secondary, -110), menu, [](MainMenu& m) { m.UsersStories(); });
+  Bind(BarButton(bar, "MyStories", "icons/film", "Mis historias", ui::Tone::Confirm, 110), menu, [](MainMenu& m) { m.MyStories(); });
+  Bind(BarButton(bar, "Favourites", "icons/mirel_like", "Favoritas", ui::Tone::Accent, 330), menu, [](MainMenu& m) { m.FavouritesClicked(); });
+
+  // A new story: the film maker on an empty film.
+  ui::Button* add = ui::MakeButton(canvas, "Add", ui::ButtonSpec().Icon("icons/add").Round().Toned(ui::Tone::Primary)
+                                                      .Sized({0, 120}).At({1.0f, 0.0f}, {-28, 28}).Sounds(ui::Sound::Ok));
+  add->onClick.AddListener([] {
+    Events::RestartGame.Invoke();
+    if (Data* data = Data::Instance()) data->LoadLevel("Game");
+  });
+  menu->addButton = add->GetNode();
+
+  BuildHamburgerButton(canvas);
+  BuildSideMenu(canvas);
+  return menu;
+}
+
+void MenuScenes::BuildHamburgerButton(engine::Node* canvas) {
+  ui::Button* b = ui::MakeButton(canvas, "Hamburger", ui::ButtonSpec().Icon("icons/menu").Round().Toned(ui::Tone::Primary)
+                                                          .At({0.0f, 1.0f}, {24, -24}));
+  auto* hamburger = b->GetNode()->AddComponent<HamburgerButton>();
+  engine::Ref<HamburgerButton> ref(hamburger);
+  b->onClick.AddListener([ref] {
+    if (ref) ref->OnClicked();
+  });
+}
+
+void MenuScenes::BuildSideMenu(engine::Node* canvas) {
+  const ui::Theme& theme = ui::Kit::For(canvas->GetEngine()).GetTheme();
+  engine::Node* root = ui::Backdrop(canvas, "SideMenu");
+  auto* side = root->AddComponent<MenuHamburguer>();
+  side->panel = root;
+  engine::Node* holder = ui::Pinned(root, "Panel", {0.0f, 0.5f}, {420, 700});
+  engine::Node* panel = ui::Raised(holder, {theme.paper, 28})->GetNode();
+  engine::Ref<MenuHamburguer> ref(side);
+  auto entry = [&](const char* name, const char* icon, const char* text, ui::Tone tone, float top, auto call) {
+    ui::Button* b = ui::MakeButton(panel, name, ui::ButtonSpec().Text(text).Icon(icon).Toned(tone).Sized({360, 0})
+                                                    .At({0.5f, 1.0f}, {0, -top}).Sounds(ui::Sound::Click));
+    b->onClick.AddListener([ref, call] {
+      if (ref) call(*ref.Get());
+    });
+    return b;
+  };
+  side->mainMenu = entry("MainMenu", "icons/home", "Inicio", ui::Tone::Secondary, 120, [](MenuHamburguer& m) { m.MainMenu(); })->GetNode();
+  side->allStories = entry("AllStories", "icons/challenges", "Desafíos", ui::Tone::Danger, 230, [](MenuHamburguer& m) { m.AllStories(); })->GetNode();
+  side->myStories = entry("MyStories", "icons/film", "Mis historias", ui::Tone::Confirm, 340, [](MenuHamburguer& m) { m.MyStories(); })->GetNode();
+  ui::Button* account = entry("Register", "icons/user", MenuHamburguer::kRegisterText, ui::Tone::Accent, 450,
+                              [](MenuHamburguer& m) { m.Register(); });
+  side->registerEntry = account->GetNode();
+  side->registerButtonField = account->GetLabel();
+  ui::MakeButton(panel, "Close", ui::ButtonSpec().Icon("icons/close").Round().Toned(ui::Tone::Neutral)
+                                     .Sized({0, theme.smallButtonHeight}).At({1.0f, 1.0f}, {-16, -16}))
+      ->onClick.AddListener([ref] {
+        if (ref) ref->SetOff();
+      });
 }

@@ -1,14 +1,18 @@
-// The menus' scenes: "Login" (sign up, sign in, reset) and "UserScreen" (the account).
+// The menus' scenes: "MainMenu", "Login" (sign up, sign in, reset) and "UserScreen" (the account).
 #pragma once
 
 #include <functional>
 
+namespace engine {
+class Node;
+}
 namespace engine {
 class Engine;
 class SceneManager;
 }  // namespace engine
 
 class LoginScreens;
+class MainMenu;
 class RegisterScreen;
 class UserScreen;
 
@@ -20,6 +24,11 @@ class MenuScenes {
   // the others' start-up).
   static void Register(engine::SceneManager& scenes, std::function<void(engine::Engine&)> overlays = {});
 
+  static MainMenu* BuildMainMenu(engine::Engine& engine);
   static RegisterScreen* BuildLogin(engine::Engine& engine);
   static UserScreen* BuildUserScreen(engine::Engine& engine);
+  // The side menu (hidden) on `canvas`, for every scene with a hamburger button.
+  static void BuildSideMenu(engine::Node* canvas);
+  // The round hamburger button in the top-left corner of `canvas`.
+  static void BuildHamburgerButton(engine::Node* canvas);
 };
