@@ -128,8 +128,9 @@ class FirebaseAuthManager : public engine::Component {
 
   // --- challenges ---
   void LoadThemesFromServer(std::function<void(const std::vector<ThemeRecord>*, bool)> callback);
+  // `onFailure` runs instead when the challenge was not created (refused, or no answer).
   void AddTheme(const std::string& name, const std::string& videoId,
-                std::function<void(const std::string& key)> callback);
+                std::function<void(const std::string& key)> callback, std::function<void()> onFailure = nullptr);
   void EditTheme(const std::string& themeId, const std::string& name, const std::string& videoId);
   // (userID, filmID) in rank order, written under the given theme.
   void SetWinnersOfLastTheme(const std::string& themeId,

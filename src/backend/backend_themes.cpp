@@ -40,17 +40,23 @@ void FirebaseAuthManager::LoadThemesFromServer(
 }
 
 void FirebaseAuthManager::AddTheme(const std::string& name, const std::string& videoId,
-                                   std::function<void(const std::string&)> callback) {
+                                   std::function<void(const std::string&)> callback,
+                                   std::function<void()> onFailure) {
   DbCall call{"AddTheme", HttpMethod::Post, backend::layout::Themes()};
   call.withToken = true;
   call.body = platform::ToJsonText(Json{{"name", name}, {"videoId", videoId}, {"timestamp", {{".sv", "timestamp"}}}});
-  Send(std::move(call), [callback](const platform::HttpResponse& r) {
-    PostResponse post{platform::GetString(r.json, "name")};
-    if (post.name.empty()) return false;
-    Log::Debug("Response: " + post.name);
-    if (callback) callback(post.name);
-    return true;
-  });
+  Send(
+      std::move(call),
+      [callback](const platform::HttpResponse& r) {
+        PostResponse post{platform::GetString(r.json, "name")};
+        if (post.name.empty()) return false;
+        Log::Debug("Response: " + post.name);
+        if (callback) callback(post.name);
+        return true;
+      },
+      [onFailure](const std::string&) {
+        if (onFailure) onFailure();
+      });
 }
 
 void FirebaseAuthManager::EditTheme(const std::string& themeId, const std::string& name,

@@ -1,0 +1,365 @@
+#include "community/stories_ui.h"
+
+#include "app/data.h"
+#include "app/events.h"
+#include "backend/admin_data.h"
+#include "backend/user_data.h"
+#include "engine/engine.h"
+#include "engine/node.h"
+#include "engine/ui_image.h"
+#include "engine/ui_text.h"
+#include "platform/log.h"
+#include "platform/settings_store.h"
+#include "ui/kit.h"
+
+namespace {
+
+Data* App() { return Data::Instance(); }
+ScenesData* Films() { return App() ? App()->scenesData : nullptr; }
+ThemesManager* Themes() { return App() ? App()->themesManager : nullptr; }
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+template <class T, class F>
+void OnClick(ui::Button* button, T* target, F fn) {
+  engine::Ref<T> ref(target);
+  button->onClick.AddListener([ref, fn] {
+    if (T* t = ref.Get()) fn(*t);
+  });
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ StoryButton
+
+void StoryButton::Init(StoriesUI* owner, std::shared_ptr<ScenesData::FilmData> film) {
+  panel = owner;
+  filmData = std::move(film);
+  if (!filmData) return;
+  if (engine::RawImage* image = thumb.Get()) image->texture = filmData->thumb;
+  if (engine::Text* t = usernameField.Get()) t->text = filmData->name;
+  if (engine::Text* t = likesField.Get()) t->text = std::to_string(filmData->likes);
+  const UserData* user = App() ? App()->userData : nullptr;
+  if (engine::UIImage* heart = likeIcon.Get())
+    heart->color = user && user->isLiked(filmData->id) ? kLiked : kNotLiked;
+  const AdminData* admin = App() ? App()->adminData : nullptr;
+  if (mirelLike) mirelLike->SetActive(admin && admin->IsLikedByMirel(filmData->id));
+  const ThemesManager* themes = Themes();
+  if (winnerIcon) winnerIcon->SetActive(themes && themes->GetWinnerThumb(filmData->id) != nullptr);
+}
+
+void StoryButton::InitWinnerThumb(const ThemesManager::Winner& w, const std::string& themeId) {
+  winner = w;
+  winnerThemeId = themeId;
+  const ThemesManager* themes = Themes();
+  if (engine::RawImage* image = thumb.Get()) image->texture = themes ? themes->GetWinnerThumb(w.filmID) : nullptr;
+  if (winnerIcon) winnerIcon->SetActive(true);
+  if (mirelLike) mirelLike->SetActive(false);
+}
+
+void StoryButton::Clicked() {
+  if (isWinnerThumb) {
+    ScenesData* films = Films();
+    if (!films || winner.filmID.empty()) return;
+    Events::OnLoading.Invoke(true);
+    // A winner is in none of the loaded pages: its record is read, then the player opens; a
+    // winner that cannot be read leaves the menu as it is.
+    films->LoadWinnerFilm(winnerThemeId, winner.filmID, [](bool ok) {
+      if (!ok) {
+        Events::OnLoading.Invoke(false);
+        Events::OnSimplePopup.Invoke("Ops!", "No pudimos abrir esa historia.");
+        return;
+      }
+      if (Data* app = App()) app->LoadLevel("Player");
+    });
+    return;
+  }
+  Events::OnUiSfx.Invoke(UiSfxType::CLICK);
+  if (StoriesUI* owner = panel.Get()) owner->Open(this);
+}
+
+engine::Node* BuildStoryButton(engine::Node* parent, const std::string& name) {
+  const ui::Theme& theme = ui::Kit::For(parent->GetEngine()).GetTheme();
+  engine::Node* node = ui::Box(parent, name);
+  auto* story = node->AddComponent<StoryButton>();
+  ui::Box(node, "HitArea")->AddComponent<ui::HitArea>();
+  engine::UIImage* face = ui::Raised(node, {theme.field, 22.0f, true});
+  engine::Node* card = face->GetNode();
+  auto* button = node->AddComponent<engine::Button>();
+  button->targetGraphic = face;
+  button->pressedColor = theme.pressedTint;
+  engine::Ref<StoryButton> ref(story);
+  button->onClick.AddListener([ref] {
+    if (ref) ref->Clicked();
+  });
+
+  // The picture: the film's first keyframe at 16:9.
+  engine::Node* picture = ui::Pinned(card, "Thumb", {0.5f, 1.0f}, {192, 108}, {0, -12});
+  auto* raw = picture->AddComponent<engine::RawImage>();
+  raw->raycastTarget = false;
+  story->thumb = raw;
+  engine::Node* nameBox = ui::Pinned(card, "Name", {0.5f, 0.0f}, {196, 34}, {0, 44});
+  story->usernameField = ui::Label(nameBox, "", ui::TextRole::Caption);
+  story->usernameField->wrap = false;
+  engine::Node* heart = ui::Pinned(card, "Like", {0.0f, 0.0f}, {30, 30}, {34, 24});
+  story->likeIcon = ui::Icon(heart, "icons/like_filled");
+  story->likeIcon->color = StoryButton::kNotLiked;
+  engine::Node* count = ui::Pinned(card, "Likes", {0.0f, 0.0f}, {80, 30}, {96, 24});
+  story->likesField = ui::Label(count, "", ui::TextRole::Caption, engine::TextAnchor::MiddleLeft);
+  story->mirelLike = ui::Pinned(card, "MirelLike", {0.0f, 1.0f}, {44, 44}, {26, -22});
+  ui::Icon(story->mirelLike, "icons/mirel_like");
+  story->mirelLike->SetActive(false);
+  story->winnerIcon = ui::Pinned(card, "Winner", {1.0f, 1.0f}, {44, 44}, {-26, -22});
+  ui::Icon(story->winnerIcon, "icons/trophy");
+  story->winnerIcon->SetActive(false);
+  return node;
+}
+
+// ------------------------------------------------------------------ StoriesUI
+
+void StoriesUI::Start() {
+  Events::OnUpdateFilmIcon.Add(this, &StoriesUI::OnInit);
+  subscribed_ = true;
+}
+
+void StoriesUI::OnDestroy() {
+  if (subscribed_) Events::OnUpdateFilmIcon.Remove(this, &StoriesUI::OnInit);
+  subscribed_ = false;
+}
+
+void StoriesUI::Init() {
+  if (panel) panel->SetActive(true);
+  OnInit();
+}
+
+void StoriesUI::SetOff() {
+  if (panel) panel->SetActive(false);
+}
+
+void StoriesUI::Clear() {
+  if (ui::ScrollList* list = container.Get()) list->Clear();
+}
+
+StoryButton* StoriesUI::AddStory(std::shared_ptr<ScenesData::FilmData> filmData) {
+  ui::ScrollList* list = container.Get();
+  engine::Node* row = list ? list->AddRow() : nullptr;
+  StoryButton* story = row ? row->GetComponent<StoryButton>() : nullptr;
+  if (story) story->Init(this, std::move(filmData));
+  return story;
+}
+
+void StoriesUI::Open(StoryButton*) {}
+void StoriesUI::OnInit() {}
+
+// ------------------------------------------------------------------ challenge stories
+
+void MoreStories::NextClicked() {
+  ++id;
+  if (ScenesData* films = Films()) films->LoadThemeFilmMetadataFromServer(id);
+}
+
+void UsersStories::OnInit() {
+  Clear();
+  if (ScenesData* films = Films())
+    for (const auto& film : films->themeFilmsData) AddStory(film);
+  if (ui::ScrollList* list = container.Get()) list->Relayout();
+  const ThemesManager* themes = Themes();
+  if (engine::Text* t = themeName.Get()) t->text = themes && themes->selectedTheme ? Quoted(themes->selectedTheme->name) : "";
+  SetTabTexts();
+}
+
+void UsersStories::SetTabTexts() {
+  const bool last = category == categories::LAST_STORIES;
+  if (engine::Text* t = tabButtonField.Get()) t->text = last ? "Ver Destacadas" : "Ver Últimas";
+  if (engine::Text* t = titleField.Get()) t->text = last ? "Últimas historias de:" : "Historias destacadas de:";
+}
+
+void UsersStories::ToogleCategory() {
+  category = category == categories::LAST_STORIES ? categories::BEST_STORIES : categories::LAST_STORIES;
+  if (ThemesManager* themes = Themes())
+    themes->showType = category == categories::LAST_STORIES ? ShowType::LAST : ShowType::BEST;
+  SetTabTexts();
+  if (MoreStories* more = moreStories.Get()) more->ResetPages();
+  if (ScenesData* films = Films()) films->LoadThemeFilmMetadataFromServer(0);
+}
+
+void UsersStories::Open(StoryButton* button) {
+  ScenesData* films = Films();
+  if (!films || !button || !button->filmData) return;
+  Events::OnLoading.Invoke(true);
+  films->LoadThemeFilm(button->filmData->id);
+  if (Data* app = App()) app->LoadLevel("Player");
+}
+
+void UsersStories::ShowThemes() { Events::ChangeMainState.Invoke(Data::MainMenuStates::THEMES); }
+
+// ------------------------------------------------------------------ own stories
+
+void MyStoriesUI::Awake() {
+  Data* app = App();
+  platform::SettingsStore* store = app ? app->store : nullptr;
+  const ScenesData* films = Films();
+  const bool none = !films || films->userFilmsData.empty();
+  firstStory = false;
+  if (store && store->GetInt("firstStory", 0) == 0 && none) {
+    store->SetInt("firstStory", 1);
+    firstStory = true;
+  }
+}
+
+void MyStoriesUI::OnInit() {
+  Clear();
+  if (ScenesData* films = Films())
+    for (const auto& film : films->userFilmsData) AddStory(film);
+  if (ui::ScrollList* list = container.Get()) list->Relayout();
+}
+
+void MyStoriesUI::Open(StoryButton* button) {
+  ScenesData* films = Films();
+  if (!films || !button || !button->filmData) return;
+  Events::OnLoading.Invoke(true);
+  films->LoadUserFilm(button->filmData->id);
+  if (Data* app = App()) app->LoadLevel("Player");
+}
+
+void MyStoriesUI::AddNewStory() {
+  if (!firstStory) {
+    InsertStoryName();
+    return;
+  }
+  engine::Ref<MyStoriesUI> ref(this);
+  Events::OnConfirmationSignal.Invoke("¿Querés crear tu primer historia?", [ref](bool yes) {
+    if (yes && ref) ref->InsertStoryName();
+  });
+}
+
+void MyStoriesUI::InsertStoryName() {
+  Events::OnUiSfx.Invoke(UiSfxType::CLICK);
+  engine::Ref<MyStoriesUI> ref(this);
+  Events::OnInputFieldAction.Invoke("Nombre de la historia", "", [ref](const std::string& name) {
+    if (ref) ref->OnStoryNamed(name);
+  });
+}
+
+void MyStoriesUI::OnStoryNamed(const std::string& name) {
+  ScenesData* films = Films();
+  if (!films) return;
+  Events::OnLoading.Invoke(true);
+  if (!films->StartNewStory(name)) {
+    Events::OnLoading.Invoke(false);
+    return;
+  }
+  films->UpdateCurrentName(name);
+  if (Data* app = App()) app->LoadLevel("Game");
+}
+
+// ------------------------------------------------------------------ the film maker's list
+
+void UIMovies::Awake() { SetOff(); }
+
+void UIMovies::SetActive(bool isOn) {
+  if (!isOn) {
+    SetOff();
+    return;
+  }
+  Init();
+}
+
+void UIMovies::OnInit() {
+  Clear();
+  if (ScenesData* films = Films())
+    for (const auto& film : films->userFilmsData) AddStory(film);
+  if (ui::ScrollList* list = container.Get()) list->Relayout();
+}
+
+void UIMovies::Open(StoryButton* button) {
+  if (button) Clicked(button->filmData);
+}
+
+void UIMovies::Clicked(const std::shared_ptr<ScenesData::FilmData>& data) {
+  SetOff();
+  ScenesData* films = Films();
+  if (!films || !data) return;
+  films->LoadUserFilm(data->id);
+  // The stage still holds the film shown until now; the editor opens afresh, so the new film's
+  // first keyframe is placed on an empty stage.
+  if (Data* app = App()) app->LoadLevel("Game");
+}
+
+// ------------------------------------------------------------------ builders
+
+namespace {
+
+// The panel frame shared by the story panels: a paper panel with a heading and a grid list.
+template <class Panel>
+Panel* StoryPanel(engine::Node* parent, const std::string& name, const std::string& heading, engine::Text** headingOut,
+                  engine::Node** faceOut, float listTop) {
+  engine::Node* root = ui::Box(parent, name);
+  auto* component = root->AddComponent<Panel>();
+  engine::Node* face = ui::Panel(root, "Panel", {0.5f, 0.5f}, {1180, 600}, {0, -40});
+  component->panel = face->Parent();
+  engine::Text* title = ui::Label(ui::Pinned(face, "Title", {0.0f, 1.0f}, {560, 60}, {310, -44}), heading,
+                                  ui::TextRole::Heading, engine::TextAnchor::MiddleLeft);
+  if (headingOut) *headingOut = title;
+  if (faceOut) *faceOut = face;
+  engine::Node* box = ui::Box(face, "List");
+  box->GetComponent<engine::RectTransform>()->SetOffsets({24, 24}, {-24, -listTop});
+  ui::ListSpec spec;
+  spec.kind = engine::LayoutGroup::Kind::Grid;
+  spec.cellSize = {216, 196};
+  component->button = [](engine::Node* content) { return BuildStoryButton(content); };
+  component->container = ui::MakeScrollList(box, "Stories", spec, [](engine::Node* content) {
+    return BuildStoryButton(content);
+  });
+  return component;
+}
+
+}  // namespace
+
+UsersStories* BuildUsersStoriesPanel(engine::Node* parent) {
+  engine::Text* title = nullptr;
+  engine::Node* face = nullptr;
+  auto* stories = StoryPanel<UsersStories>(parent, "UsersStories", "Historias destacadas de:", &title, &face, 120);
+  stories->titleField = title;
+  stories->themeName = ui::Label(ui::Pinned(face, "ThemeName", {0.0f, 1.0f}, {560, 44}, {310, -92}), "",
+                                 ui::TextRole::Body, engine::TextAnchor::MiddleLeft);
+  ui::Button* tab = ui::MakeButton(face, "Tab", ui::ButtonSpec().Text("Ver Últimas").Toned(ui::Tone::Secondary)
+                                                    .Sized({250, 64}).At({1.0f, 1.0f}, {-420, -56})
+                                                    .Sounds(ui::Sound::Click));
+  stories->tabButton = tab;
+  stories->tabButtonField = tab->GetLabel();
+  OnClick(tab, stories, [](UsersStories& s) { s.ToogleCategory(); });
+  ui::Button* themes = ui::MakeButton(face, "Themes", ui::ButtonSpec().Text("Desafíos").Icon("icons/challenges")
+                                                         .Toned(ui::Tone::Accent).Sized({230, 64})
+                                                         .At({1.0f, 1.0f}, {-150, -56}).Sounds(ui::Sound::Click));
+  OnClick(themes, stories, [](UsersStories& s) { s.ShowThemes(); });
+  auto* more = face->AddComponent<MoreStories>();
+  more->next = ui::MakeButton(face, "More", ui::ButtonSpec().Text("Más historias").Icon("icons/next")
+                                                .Toned(ui::Tone::Confirm).Sized({280, 64})
+                                                .At({0.5f, 0.0f}, {0, -10}).Sounds(ui::Sound::Click));
+  OnClick(more->next.Get(), more, [](MoreStories& m) { m.NextClicked(); });
+  stories->moreStories = more;
+  stories->SetTabTexts();
+  return stories;
+}
+
+MyStoriesUI* BuildMyStoriesPanel(engine::Node* parent) {
+  engine::Node* face = nullptr;
+  auto* mine = StoryPanel<MyStoriesUI>(parent, "MyStories", "Mis historias", nullptr, &face, 100);
+  ui::Button* add = ui::MakeButton(face, "NewStory", ui::ButtonSpec().Text("Nueva historia").Icon("icons/add")
+                                                         .Toned(ui::Tone::Confirm).Sized({300, 64})
+                                                         .At({1.0f, 1.0f}, {-170, -48}));
+  OnClick(add, mine, [](MyStoriesUI& m) { m.AddNewStory(); });
+  return mine;
+}
+
+UIMovies* BuildMoviesPanel(engine::Node* parent) {
+  engine::Node* face = nullptr;
+  auto* movies = StoryPanel<UIMovies>(parent, "Movies", "Mis historias", nullptr, &face, 100);
+  ui::Button* close = ui::MakeButton(face, "Close", ui::ButtonSpec().Icon("icons/close").Round()
+                                                        .Toned(ui::Tone::Danger).At({1.0f, 1.0f}, {-48, -48})
+                                                        .Sounds(ui::Sound::Close));
+  OnClick(close, movies, [](UIMovies& m) { m.Close(); });
+  movies->SetOff();
+  return movies;
+}
