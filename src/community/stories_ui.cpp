@@ -1,5 +1,7 @@
 #include "community/stories_ui.h"
 
+#include "community/panel_helpers.h"
+
 #include "app/data.h"
 #include "app/events.h"
 #include "backend/admin_data.h"
@@ -12,21 +14,14 @@
 #include "platform/settings_store.h"
 #include "ui/kit.h"
 
+using community::App;
+using community::Films;
+using community::OnClick;
+using community::Themes;
+
 namespace {
 
-Data* App() { return Data::Instance(); }
-ScenesData* Films() { return App() ? App()->scenesData : nullptr; }
-ThemesManager* Themes() { return App() ? App()->themesManager : nullptr; }
-
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-template <class T, class F>
-void OnClick(ui::Button* button, T* target, F fn) {
-  engine::Ref<T> ref(target);
-  button->onClick.AddListener([ref, fn] {
-    if (T* t = ref.Get()) fn(*t);
-  });
-}
 
 }  // namespace
 
@@ -98,18 +93,18 @@ engine::Node* BuildStoryButton(engine::Node* parent, const std::string& name) {
   auto* raw = picture->AddComponent<engine::RawImage>();
   raw->raycastTarget = false;
   story->thumb = raw;
-  engine::Node* nameBox = ui::Pinned(card, "Name", {0.5f, 0.0f}, {196, 34}, {0, 44});
+  engine::Node* nameBox = ui::Pinned(card, "Name", {0.5f, 0.0f}, {188, 34}, {0, 44});
   story->usernameField = ui::Label(nameBox, "", ui::TextRole::Caption);
   story->usernameField->wrap = false;
-  engine::Node* heart = ui::Pinned(card, "Like", {0.0f, 0.0f}, {30, 30}, {34, 24});
+  engine::Node* heart = ui::Pinned(card, "Like", {0.0f, 0.0f}, {30, 30}, {18, 12});
   story->likeIcon = ui::Icon(heart, "icons/like_filled");
   story->likeIcon->color = StoryButton::kNotLiked;
-  engine::Node* count = ui::Pinned(card, "Likes", {0.0f, 0.0f}, {80, 30}, {96, 24});
+  engine::Node* count = ui::Pinned(card, "Likes", {0.0f, 0.0f}, {80, 30}, {54, 12});
   story->likesField = ui::Label(count, "", ui::TextRole::Caption, engine::TextAnchor::MiddleLeft);
-  story->mirelLike = ui::Pinned(card, "MirelLike", {0.0f, 1.0f}, {44, 44}, {26, -22});
+  story->mirelLike = ui::Pinned(card, "MirelLike", {0.0f, 1.0f}, {44, 44}, {4, -4});
   ui::Icon(story->mirelLike, "icons/mirel_like");
   story->mirelLike->SetActive(false);
-  story->winnerIcon = ui::Pinned(card, "Winner", {1.0f, 1.0f}, {44, 44}, {-26, -22});
+  story->winnerIcon = ui::Pinned(card, "Winner", {1.0f, 1.0f}, {44, 44}, {-4, -4});
   ui::Icon(story->winnerIcon, "icons/trophy");
   story->winnerIcon->SetActive(false);
   return node;
@@ -140,6 +135,12 @@ void StoriesUI::Clear() {
   if (ui::ScrollList* list = container.Get()) list->Clear();
 }
 
+void StoriesUI::Fill(const ScenesData::FilmList& films) {
+  Clear();
+  for (const auto& film : films) AddStory(film);
+  if (ui::ScrollList* list = container.Get()) list->Relayout();
+}
+
 StoryButton* StoriesUI::AddStory(std::shared_ptr<ScenesData::FilmData> filmData) {
   ui::ScrollList* list = container.Get();
   engine::Node* row = list ? list->AddRow() : nullptr;
@@ -149,6 +150,14 @@ StoryButton* StoriesUI::AddStory(std::shared_ptr<ScenesData::FilmData> filmData)
 }
 
 void StoriesUI::Open(StoryButton*) {}
+
+void StoriesUI::PlayStory(StoryButton* button, void (ScenesData::*load)(const std::string&)) {
+  ScenesData* films = Films();
+  if (!films || !button || !button->filmData) return;
+  Events::OnLoading.Invoke(true);
+  (films->*load)(button->filmData->id);
+  if (Data* app = App()) app->LoadLevel("Player");
+}
 void StoriesUI::OnInit() {}
 
 // ------------------------------------------------------------------ challenge stories
@@ -159,10 +168,7 @@ void MoreStories::NextClicked() {
 }
 
 void UsersStories::OnInit() {
-  Clear();
-  if (ScenesData* films = Films())
-    for (const auto& film : films->themeFilmsData) AddStory(film);
-  if (ui::ScrollList* list = container.Get()) list->Relayout();
+  if (ScenesData* films = Films()) Fill(films->themeFilmsData);
   const ThemesManager* themes = Themes();
   if (engine::Text* t = themeName.Get()) t->text = themes && themes->selectedTheme ? Quoted(themes->selectedTheme->name) : "";
   SetTabTexts();
@@ -183,13 +189,7 @@ void UsersStories::ToogleCategory() {
   if (ScenesData* films = Films()) films->LoadThemeFilmMetadataFromServer(0);
 }
 
-void UsersStories::Open(StoryButton* button) {
-  ScenesData* films = Films();
-  if (!films || !button || !button->filmData) return;
-  Events::OnLoading.Invoke(true);
-  films->LoadThemeFilm(button->filmData->id);
-  if (Data* app = App()) app->LoadLevel("Player");
-}
+void UsersStories::Open(StoryButton* button) { PlayStory(button, &ScenesData::LoadThemeFilm); }
 
 void UsersStories::ShowThemes() { Events::ChangeMainState.Invoke(Data::MainMenuStates::THEMES); }
 
@@ -208,19 +208,10 @@ void MyStoriesUI::Awake() {
 }
 
 void MyStoriesUI::OnInit() {
-  Clear();
-  if (ScenesData* films = Films())
-    for (const auto& film : films->userFilmsData) AddStory(film);
-  if (ui::ScrollList* list = container.Get()) list->Relayout();
+  if (ScenesData* films = Films()) Fill(films->userFilmsData);
 }
 
-void MyStoriesUI::Open(StoryButton* button) {
-  ScenesData* films = Films();
-  if (!films || !button || !button->filmData) return;
-  Events::OnLoading.Invoke(true);
-  films->LoadUserFilm(button->filmData->id);
-  if (Data* app = App()) app->LoadLevel("Player");
-}
+void MyStoriesUI::Open(StoryButton* button) { PlayStory(button, &ScenesData::LoadUserFilm); }
 
 void MyStoriesUI::AddNewStory() {
   if (!firstStory) {
@@ -266,10 +257,7 @@ void UIMovies::SetActive(bool isOn) {
 }
 
 void UIMovies::OnInit() {
-  Clear();
-  if (ScenesData* films = Films())
-    for (const auto& film : films->userFilmsData) AddStory(film);
-  if (ui::ScrollList* list = container.Get()) list->Relayout();
+  if (ScenesData* films = Films()) Fill(films->userFilmsData);
 }
 
 void UIMovies::Open(StoryButton* button) {
@@ -288,29 +276,32 @@ void UIMovies::Clicked(const std::shared_ptr<ScenesData::FilmData>& data) {
 
 // ------------------------------------------------------------------ builders
 
+engine::Node* BuildStoryPanelFrame(engine::Node* root, StoriesUI* component, const std::string& heading,
+                                   engine::Text** headingOut, float headingLeft, float listTop) {
+  engine::Node* face = ui::Panel(root, "Panel", {0.5f, 0.5f}, {1180, 600}, {0, -40});
+  component->panel = face->Parent();
+  engine::Text* title = ui::Label(ui::Pinned(face, "Title", {0.0f, 1.0f}, {700, 56}, {headingLeft, -26}), heading,
+                                  ui::TextRole::Heading, engine::TextAnchor::MiddleLeft);
+  if (headingOut) *headingOut = title;
+  engine::Node* box = ui::Box(face, "List");
+  box->GetComponent<engine::RectTransform>()->SetOffsets({24, 88}, {-24, -listTop});
+  ui::ListSpec spec;
+  spec.kind = engine::LayoutGroup::Kind::Grid;
+  spec.cellSize = {204, 196};
+  component->button = [](engine::Node* content) { return BuildStoryButton(content); };
+  component->container = ui::MakeScrollList(box, "Stories", spec, component->button);
+  return face;
+}
+
 namespace {
 
-// The panel frame shared by the story panels: a paper panel with a heading and a grid list.
 template <class Panel>
 Panel* StoryPanel(engine::Node* parent, const std::string& name, const std::string& heading, engine::Text** headingOut,
                   engine::Node** faceOut, float listTop) {
   engine::Node* root = ui::Box(parent, name);
   auto* component = root->AddComponent<Panel>();
-  engine::Node* face = ui::Panel(root, "Panel", {0.5f, 0.5f}, {1180, 600}, {0, -40});
-  component->panel = face->Parent();
-  engine::Text* title = ui::Label(ui::Pinned(face, "Title", {0.0f, 1.0f}, {560, 60}, {310, -44}), heading,
-                                  ui::TextRole::Heading, engine::TextAnchor::MiddleLeft);
-  if (headingOut) *headingOut = title;
+  engine::Node* face = BuildStoryPanelFrame(root, component, heading, headingOut, 40, listTop);
   if (faceOut) *faceOut = face;
-  engine::Node* box = ui::Box(face, "List");
-  box->GetComponent<engine::RectTransform>()->SetOffsets({24, 24}, {-24, -listTop});
-  ui::ListSpec spec;
-  spec.kind = engine::LayoutGroup::Kind::Grid;
-  spec.cellSize = {216, 196};
-  component->button = [](engine::Node* content) { return BuildStoryButton(content); };
-  component->container = ui::MakeScrollList(box, "Stories", spec, [](engine::Node* content) {
-    return BuildStoryButton(content);
-  });
   return component;
 }
 
@@ -319,24 +310,24 @@ Panel* StoryPanel(engine::Node* parent, const std::string& name, const std::stri
 UsersStories* BuildUsersStoriesPanel(engine::Node* parent) {
   engine::Text* title = nullptr;
   engine::Node* face = nullptr;
-  auto* stories = StoryPanel<UsersStories>(parent, "UsersStories", "Historias destacadas de:", &title, &face, 120);
+  auto* stories = StoryPanel<UsersStories>(parent, "UsersStories", "Historias destacadas de:", &title, &face, 130);
   stories->titleField = title;
-  stories->themeName = ui::Label(ui::Pinned(face, "ThemeName", {0.0f, 1.0f}, {560, 44}, {310, -92}), "",
+  stories->themeName = ui::Label(ui::Pinned(face, "ThemeName", {0.0f, 1.0f}, {560, 40}, {40, -82}), "",
                                  ui::TextRole::Body, engine::TextAnchor::MiddleLeft);
   ui::Button* tab = ui::MakeButton(face, "Tab", ui::ButtonSpec().Text("Ver Últimas").Toned(ui::Tone::Secondary)
-                                                    .Sized({250, 64}).At({1.0f, 1.0f}, {-420, -56})
+                                                    .Sized({250, 64}).At({1.0f, 1.0f}, {-290, -34})
                                                     .Sounds(ui::Sound::Click));
   stories->tabButton = tab;
   stories->tabButtonField = tab->GetLabel();
   OnClick(tab, stories, [](UsersStories& s) { s.ToogleCategory(); });
   ui::Button* themes = ui::MakeButton(face, "Themes", ui::ButtonSpec().Text("Desafíos").Icon("icons/challenges")
                                                          .Toned(ui::Tone::Accent).Sized({230, 64})
-                                                         .At({1.0f, 1.0f}, {-150, -56}).Sounds(ui::Sound::Click));
+                                                         .At({1.0f, 1.0f}, {-28, -34}).Sounds(ui::Sound::Click));
   OnClick(themes, stories, [](UsersStories& s) { s.ShowThemes(); });
   auto* more = face->AddComponent<MoreStories>();
   more->next = ui::MakeButton(face, "More", ui::ButtonSpec().Text("Más historias").Icon("icons/next")
                                                 .Toned(ui::Tone::Confirm).Sized({280, 64})
-                                                .At({0.5f, 0.0f}, {0, -10}).Sounds(ui::Sound::Click));
+                                                .At({0.5f, 0.0f}, {0, 12}).Sounds(ui::Sound::Click));
   OnClick(more->next.Get(), more, [](MoreStories& m) { m.NextClicked(); });
   stories->moreStories = more;
   stories->SetTabTexts();
@@ -348,7 +339,7 @@ MyStoriesUI* BuildMyStoriesPanel(engine::Node* parent) {
   auto* mine = StoryPanel<MyStoriesUI>(parent, "MyStories", "Mis historias", nullptr, &face, 100);
   ui::Button* add = ui::MakeButton(face, "NewStory", ui::ButtonSpec().Text("Nueva historia").Icon("icons/add")
                                                          .Toned(ui::Tone::Confirm).Sized({300, 64})
-                                                         .At({1.0f, 1.0f}, {-170, -48}));
+                                                         .At({1.0f, 1.0f}, {-28, -28}));
   OnClick(add, mine, [](MyStoriesUI& m) { m.AddNewStory(); });
   return mine;
 }
@@ -357,7 +348,7 @@ UIMovies* BuildMoviesPanel(engine::Node* parent) {
   engine::Node* face = nullptr;
   auto* movies = StoryPanel<UIMovies>(parent, "Movies", "Mis historias", nullptr, &face, 100);
   ui::Button* close = ui::MakeButton(face, "Close", ui::ButtonSpec().Icon("icons/close").Round()
-                                                        .Toned(ui::Tone::Danger).At({1.0f, 1.0f}, {-48, -48})
+                                                        .Toned(ui::Tone::Danger).At({1.0f, 1.0f}, {-24, -24})
                                                         .Sounds(ui::Sound::Close));
   OnClick(close, movies, [](UIMovies& m) { m.Close(); });
   movies->SetOff();

@@ -57,6 +57,8 @@ class StoriesUI : public engine::Component {
   void Init();
   void SetOff();
   StoryButton* AddStory(std::shared_ptr<ScenesData::FilmData> filmData);
+  // The panel rebuilt with one thumbnail per film, in order.
+  void Fill(const ScenesData::FilmList& films);
   void Clear();
   virtual void Open(StoryButton* button);
   virtual void OnInit();
@@ -64,6 +66,8 @@ class StoriesUI : public engine::Component {
  protected:
   void Start() override;
   void OnDestroy() override;
+  // Loads the tapped story with `load` and opens the player.
+  void PlayStory(StoryButton* button, void (ScenesData::*load)(const std::string&));
 
  private:
   bool subscribed_ = false;
@@ -132,3 +136,7 @@ MyStoriesUI* BuildMyStoriesPanel(engine::Node* parent);
 UIMovies* BuildMoviesPanel(engine::Node* parent);
 // One story thumbnail (a card) under `parent`, for any panel's list or a fixed place.
 engine::Node* BuildStoryButton(engine::Node* parent, const std::string& name = "Story");
+// The frame every story panel shares, under `root`: a paper panel with its heading (at
+// `headingLeft`) and a grid list of thumbnails below `listTop`; returns the panel's face.
+engine::Node* BuildStoryPanelFrame(engine::Node* root, StoriesUI* component, const std::string& heading,
+                                   engine::Text** headingOut, float headingLeft, float listTop);

@@ -1,5 +1,7 @@
 #include "community/themes_ui.h"
 
+#include "community/panel_helpers.h"
+
 #include "app/data.h"
 #include "app/events.h"
 #include "backend/backend_client.h"
@@ -9,20 +11,14 @@
 #include "platform/log.h"
 #include "ui/kit.h"
 
+using community::App;
+using community::Films;
+using community::OnClick;
+using community::Themes;
+
 namespace {
 
-Data* App() { return Data::Instance(); }
-ScenesData* Films() { return App() ? App()->scenesData : nullptr; }
-ThemesManager* Themes() { return App() ? App()->themesManager : nullptr; }
 bool IsAdmin() { return App() && App()->userData && App()->userData->isAdmin; }
-
-template <class T, class F>
-void OnClick(ui::Button* button, T* target, F fn) {
-  engine::Ref<T> ref(target);
-  button->onClick.AddListener([ref, fn] {
-    if (T* t = ref.Get()) fn(*t);
-  });
-}
 
 }  // namespace
 
@@ -134,22 +130,17 @@ void ThemeEditUI::Refresh() {
   if (ui::Button* b = saveButton.Get()) b->interactable = !adding_;
 }
 
-void ThemeEditUI::OnChangeTitle() {
-  if (!theme) return;
-  engine::Ref<ThemeEditUI> ref(this);
-  ThemesManager::ThemePtr edited = theme;
-  Events::OnInputFieldAction.Invoke("Título", theme->name, [ref, edited](const std::string& text) {
-    edited->name = text;
-    if (ref) ref->Refresh();
-  });
-}
+void ThemeEditUI::OnChangeTitle() { Ask("Título", &ThemesManager::Theme::name); }
 
-void ThemeEditUI::OnChangeVideoID() {
+void ThemeEditUI::OnChangeVideoID() { Ask("Id video de Youtube", &ThemesManager::Theme::videoId); }
+
+void ThemeEditUI::Ask(const std::string& fieldTitle, std::string ThemesManager::Theme::*member) {
   if (!theme) return;
   engine::Ref<ThemeEditUI> ref(this);
   ThemesManager::ThemePtr edited = theme;
-  Events::OnInputFieldAction.Invoke("Id video de Youtube", theme->videoId, [ref, edited](const std::string& text) {
-    edited->videoId = text;
+  // The very theme object changes, so the list shows the new text at once.
+  Events::OnInputFieldAction.Invoke(fieldTitle, (*theme).*member, [ref, edited, member](const std::string& text) {
+    (*edited).*member = text;
     if (ref) ref->Refresh();
   });
 }
@@ -231,13 +222,13 @@ namespace {
 engine::Node* ThemeRow(engine::Node* content) {
   engine::Node* row = ui::MakeRow(content, 96);
   auto* entry = row->AddComponent<ThemeButton>();
-  ui::Button* name = ui::MakeButton(row, "Name", ui::ButtonSpec().Text(" ").Sized({820, 80}).At({0.0f, 0.5f}, {430, 0})
+  ui::Button* name = ui::MakeButton(row, "Name", ui::ButtonSpec().Text(" ").Sized({860, 80}).At({0.0f, 0.5f}, {16, 0})
                                                      .Sounds(ui::Sound::Click));
   entry->button = name;
   entry->field = name->GetLabel();
   OnClick(name, entry, [](ThemeButton& b) { b.Clicked(); });
   ui::Button* edit = ui::MakeButton(row, "Edit", ui::ButtonSpec().Icon("icons/edit").Round().Toned(ui::Tone::Secondary)
-                                                     .At({1.0f, 0.5f}, {-60, 0}).Sounds(ui::Sound::Open));
+                                                     .At({1.0f, 0.5f}, {-16, 0}).Sounds(ui::Sound::Open));
   entry->editButton = edit->GetNode();
   OnClick(edit, entry, [](ThemeButton& b) { b.Edit(); });
   return row;
@@ -250,44 +241,44 @@ ThemesUIManager* BuildThemesPanel(engine::Node* parent) {
   auto* manager = root->AddComponent<ThemesUIManager>();
   engine::Node* face = ui::Panel(root, "Panel", {0.5f, 0.5f}, {1100, 620}, {0, -30});
   manager->panel = face->Parent();
-  manager->titleField = ui::Label(ui::Pinned(face, "Title", {0.0f, 1.0f}, {600, 60}, {340, -44}), "Desafíos",
+  manager->titleField = ui::Label(ui::Pinned(face, "Title", {0.0f, 1.0f}, {600, 56}, {40, -26}), "Desafíos",
                                   ui::TextRole::Heading, engine::TextAnchor::MiddleLeft);
-  manager->themeName = ui::Label(ui::Pinned(face, "ThemeName", {0.0f, 1.0f}, {600, 40}, {340, -92}), "",
+  manager->themeName = ui::Label(ui::Pinned(face, "ThemeName", {0.0f, 1.0f}, {600, 40}, {40, -82}), "",
                                  ui::TextRole::Body, engine::TextAnchor::MiddleLeft);
   ui::Button* close = ui::MakeButton(face, "Close", ui::ButtonSpec().Icon("icons/close").Round().Toned(ui::Tone::Danger)
-                                                        .At({1.0f, 1.0f}, {-56, -52}).Sounds(ui::Sound::Close));
+                                                        .At({1.0f, 1.0f}, {-24, -24}).Sounds(ui::Sound::Close));
   OnClick(close, manager, [](ThemesUIManager& m) { m.SetOff(); });
   engine::Node* box = ui::Box(face, "List");
-  box->GetComponent<engine::RectTransform>()->SetOffsets({24, 24}, {-24, -124});
+  box->GetComponent<engine::RectTransform>()->SetOffsets({24, 24}, {-24, -130});
   manager->container = ui::MakeScrollList(box, "Challenges", {}, ThemeRow);
 
   // The editor, on the same object, over the list.
   auto* editor = root->AddComponent<ThemeEditUI>();
   engine::Node* editFace = ui::Panel(root, "Editor", {0.5f, 0.5f}, {760, 440});
   editor->panel = editFace->Parent();
-  ui::Label(ui::Pinned(editFace, "Heading", {0.5f, 1.0f}, {700, 60}, {0, -46}), "Desafío", ui::TextRole::Heading);
+  ui::Label(ui::Pinned(editFace, "Heading", {0.5f, 1.0f}, {700, 60}, {0, -28}), "Desafío", ui::TextRole::Heading);
   auto field = [&](const std::string& name, const std::string& caption, float y, void (ThemeEditUI::*change)()) {
-    ui::Label(ui::Pinned(editFace, name + "Caption", {0.0f, 1.0f}, {160, 50}, {110, y}), caption, ui::TextRole::Body,
+    ui::Label(ui::Pinned(editFace, name + "Caption", {0.0f, 1.0f}, {160, 64}, {40, y}), caption, ui::TextRole::Body,
               engine::TextAnchor::MiddleLeft);
-    engine::Node* valueBox = ui::Pinned(editFace, name, {0.0f, 1.0f}, {420, 64}, {410, y});
+    engine::Node* valueBox = ui::Pinned(editFace, name, {0.0f, 1.0f}, {420, 64}, {200, y});
     ui::Flat(valueBox, {ui::Kit::For(parent->GetEngine()).GetTheme().field, 18.0f});
     engine::Text* value = ui::Label(valueBox, "", ui::TextRole::Body);
     ui::Button* change_ = ui::MakeButton(editFace, name + "Change", ui::ButtonSpec().Icon("icons/edit").Round()
-                                                                        .Toned(ui::Tone::Secondary).At({1.0f, 1.0f}, {-70, y}));
+                                                                        .Toned(ui::Tone::Secondary).At({1.0f, 1.0f}, {-30, y}));
     engine::Ref<ThemeEditUI> ref(editor);
     change_->onClick.AddListener([ref, change] {
       if (ThemeEditUI* e = ref.Get()) (e->*change)();
     });
     return value;
   };
-  editor->title = field("Title", "Título", -140, &ThemeEditUI::OnChangeTitle);
-  editor->videoID = field("Video", "Video", -230, &ThemeEditUI::OnChangeVideoID);
+  editor->title = field("Title", "Título", -110, &ThemeEditUI::OnChangeTitle);
+  editor->videoID = field("Video", "Video", -200, &ThemeEditUI::OnChangeVideoID);
   editor->saveButton = ui::MakeButton(editFace, "Save", ui::ButtonSpec().Text("Guardar").Icon("icons/ok")
                                                             .Toned(ui::Tone::Confirm).Sized({240, 80})
-                                                            .At({0.5f, 0.0f}, {-140, 70}).Sounds(ui::Sound::Ok));
+                                                            .At({0.5f, 0.0f}, {-140, 36}).Sounds(ui::Sound::Ok));
   OnClick(editor->saveButton.Get(), editor, [](ThemeEditUI& e) { e.Save(); });
   ui::Button* cancel = ui::MakeButton(editFace, "Cancel", ui::ButtonSpec().Text("Cerrar").Toned(ui::Tone::Neutral)
-                                                              .Sized({200, 80}).At({0.5f, 0.0f}, {140, 70})
+                                                              .Sized({200, 80}).At({0.5f, 0.0f}, {140, 36})
                                                               .Sounds(ui::Sound::Cancel));
   OnClick(cancel, editor, [](ThemeEditUI& e) { e.Close(); });
   editor->panel->SetActive(false);

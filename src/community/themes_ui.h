@@ -85,6 +85,7 @@ class ThemeEditUI : public engine::Component {
 
  private:
   void Refresh();
+  void Ask(const std::string& fieldTitle, std::string ThemesManager::Theme::*member);
   bool subscribed_ = false;
   bool adding_ = false;
 };

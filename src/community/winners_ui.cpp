@@ -1,18 +1,17 @@
 #include "community/winners_ui.h"
 
+#include "community/panel_helpers.h"
+
 #include "app/data.h"
 #include "app/events.h"
 #include "engine/node.h"
 #include "engine/ui_text.h"
 #include "ui/kit.h"
 
-namespace {
-
-Data* App() { return Data::Instance(); }
-ScenesData* Films() { return App() ? App()->scenesData : nullptr; }
-ThemesManager* Themes() { return App() ? App()->themesManager : nullptr; }
-
-}  // namespace
+using community::App;
+using community::Films;
+using community::OnClick;
+using community::Themes;
 
 // ------------------------------------------------------------------ winners
 
@@ -91,24 +90,21 @@ void WinnersUI::GoToStories() {
 WinnersUI* BuildWinnersPanel(engine::Node* parent) {
   engine::Node* root = ui::Box(parent, "Winners");
   auto* winners = root->AddComponent<WinnersUI>();
-  engine::Node* face = ui::Panel(root, "Panel", {1.0f, 0.5f}, {300, 640}, {-170, -20});
+  engine::Node* face = ui::Panel(root, "Panel", {1.0f, 0.5f}, {280, 640}, {-16, -20});
   winners->panel = face->Parent();
-  winners->field = ui::Label(ui::Pinned(face, "Title", {0.5f, 1.0f}, {280, 50}, {0, -34}), "GANADORES!",
+  winners->field = ui::Label(ui::Pinned(face, "Title", {0.5f, 1.0f}, {260, 50}, {0, -24}), "GANADORES!",
                              ui::TextRole::Heading);
   for (int i = 0; i < 3; ++i) {
     engine::Node* slot = ui::Pinned(face, "Winner" + std::to_string(i + 1), {0.5f, 1.0f}, {216, 150},
-                                    {0, -150.0f - 160.0f * i});
+                                    {0, -84.0f - 164.0f * i});
     engine::Node* card = BuildStoryButton(slot, "Story");
     auto* story = card->GetComponent<StoryButton>();
     story->isWinnerThumb = true;
     winners->winnerButtons.emplace_back(story);
   }
   ui::Button* go = ui::MakeButton(face, "GoToStories", ui::ButtonSpec().Text("Ver historias").Toned(ui::Tone::Confirm)
-                                                            .Sized({240, 64}).At({0.5f, 0.0f}, {0, 44}));
-  engine::Ref<WinnersUI> ref(winners);
-  go->onClick.AddListener([ref] {
-    if (ref) ref->GoToStories();
-  });
+                                                            .Sized({240, 64}).At({0.5f, 0.0f}, {0, 20}));
+  OnClick(go, winners, [](WinnersUI& w) { w.GoToStories(); });
   return winners;
 }
 
@@ -135,13 +131,7 @@ void MirelFavouritesUI::Load() {
   Invoke([this] { Load(); }, 1.0);
 }
 
-void MirelFavouritesUI::Open(StoryButton* button) {
-  ScenesData* films = Films();
-  if (!films || !button || !button->filmData) return;
-  Events::OnLoading.Invoke(true);
-  films->LoadFavouriteFilm(button->filmData->id);
-  if (Data* app = App()) app->LoadLevel("Player");
-}
+void MirelFavouritesUI::Open(StoryButton* button) { PlayStory(button, &ScenesData::LoadFavouriteFilm); }
 
 void MoreFavourites::Start() {
   Events::EnableMoreMirelFav.Add(this, &MoreFavourites::EnableMoreMirelFav);
@@ -165,28 +155,15 @@ void MoreFavourites::NextClicked() {
 MirelFavouritesUI* BuildMirelFavouritesPanel(engine::Node* parent) {
   engine::Node* root = ui::Box(parent, "MirelFavourites");
   auto* favourites = root->AddComponent<MirelFavouritesUI>();
-  engine::Node* face = ui::Panel(root, "Panel", {0.5f, 0.5f}, {1180, 600}, {0, -40});
-  favourites->panel = face->Parent();
-  ui::Icon(ui::Pinned(face, "Badge", {0.0f, 1.0f}, {56, 56}, {56, -44}), "icons/mirel_like");
-  favourites->titleField = ui::Label(ui::Pinned(face, "Title", {0.0f, 1.0f}, {700, 60}, {450, -44}),
-                                     "Las favoritas de Mirel", ui::TextRole::Heading, engine::TextAnchor::MiddleLeft);
-  engine::Node* box = ui::Box(face, "List");
-  box->GetComponent<engine::RectTransform>()->SetOffsets({24, 24}, {-24, -100});
-  ui::ListSpec spec;
-  spec.kind = engine::LayoutGroup::Kind::Grid;
-  spec.cellSize = {216, 196};
-  favourites->button = [](engine::Node* content) { return BuildStoryButton(content); };
-  favourites->container = ui::MakeScrollList(box, "Stories", spec, [](engine::Node* content) {
-    return BuildStoryButton(content);
-  });
+  engine::Text* title = nullptr;
+  engine::Node* face = BuildStoryPanelFrame(root, favourites, "Las favoritas de Mirel", &title, 104, 100);
+  favourites->titleField = title;
+  ui::Icon(ui::Pinned(face, "Badge", {0.0f, 1.0f}, {56, 56}, {36, -26}), "icons/mirel_like");
   auto* more = face->AddComponent<MoreFavourites>();
   more->next = ui::MakeButton(face, "More", ui::ButtonSpec().Text("Más favoritas").Icon("icons/next")
                                                 .Toned(ui::Tone::Confirm).Sized({280, 64})
-                                                .At({0.5f, 0.0f}, {0, -10}).Sounds(ui::Sound::Click));
-  engine::Ref<MoreFavourites> ref(more);
-  more->next->onClick.AddListener([ref] {
-    if (ref) ref->NextClicked();
-  });
+                                                .At({0.5f, 0.0f}, {0, 12}).Sounds(ui::Sound::Click));
+  OnClick(more->next.Get(), more, [](MoreFavourites& m) { m.NextClicked(); });
   more->next->GetNode()->SetActive(false);
   return favourites;
 }

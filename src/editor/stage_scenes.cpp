@@ -192,13 +192,15 @@ Scenario* StageScenes::BuildGame(engine::Engine& engine) {
 
 Scenario* StageScenes::BuildPlayer(engine::Engine& engine) { return BuildStage(engine); }
 
-void StageScenes::Register(engine::SceneManager& scenes, std::function<void(engine::Engine&)> before) {
+void StageScenes::Register(engine::SceneManager& scenes, std::function<void(engine::Engine&)> before,
+                           std::function<void(engine::Engine&)> playerOverlay) {
   scenes.Register("Game", [before](engine::Engine& engine) {
     if (before) before(engine);
     BuildGame(engine);
   });
-  scenes.Register("Player", [before](engine::Engine& engine) {
+  scenes.Register("Player", [before, playerOverlay](engine::Engine& engine) {
     if (before) before(engine);
     BuildPlayer(engine);
+    if (playerOverlay) playerOverlay(engine);
   });
 }

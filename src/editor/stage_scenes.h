@@ -29,8 +29,10 @@ class StageScenes {
   static Scenario* BuildPlayer(engine::Engine& engine);
 
   // Registers "Game" and "Player". `before` runs first in each (the shared overlays, which
-  // must hear the others' start-up).
-  static void Register(engine::SceneManager& scenes, std::function<void(engine::Engine&)> before = {});
+  // must hear the others' start-up); `playerOverlay` builds the player's own screen over its
+  // stage (it lives above the editor).
+  static void Register(engine::SceneManager& scenes, std::function<void(engine::Engine&)> before = {},
+                       std::function<void(engine::Engine&)> playerOverlay = {});
 
   // The object templates the stage copies.
   static engine::NodeBuilder AvatarTemplate();

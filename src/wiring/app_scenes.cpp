@@ -4,6 +4,7 @@
 #include "app/shell_scenes.h"
 #include "backend/backend_managers.h"
 #include "community/install.h"
+#include "community/panel_scenes.h"
 #include "customization/customization_managers.h"
 #include "dev/dev_scenes.h"
 #include "economy/economy_managers.h"
@@ -18,6 +19,7 @@
 #include "platform/log.h"
 #include "platform/settings_store.h"
 #include "playback/media_services.h"
+#include "playback/player_screen.h"
 
 AppScenes::AppScenes(AppSceneOptions options) : options_(std::move(options)) {
   paths_ = options_;
@@ -61,9 +63,14 @@ std::optional<std::string> AppScenes::Register(engine::Engine& engine, std::stri
   const SceneKit kit = Kit();
   RegisterShellScenes(scenes, kit);
   // The film maker and the player, with the shared overlays first.
-  StageScenes::Register(scenes, kit.overlays);
+  StageScenes::Register(scenes, kit.overlays, [](engine::Engine& e) { BuildPlayerScreen(e); });
   MenuScenes::Register(scenes, kit.overlays);  // "Login", "UserScreen"
   RegisterDevScenes(scenes);
+  // Each community panel can be shown alone, on the app state it works on.
+  RegisterCommunityPanelScenes(scenes, [kit](engine::Engine& e) {
+    kit.overlays(e);
+    if (!Data::Instance()) kit.appState(e);
+  });
   for (const char* name : kAppScenes)
     if (!scenes.Has(name))
       scenes.Register(name, [kit, n = std::string(name)](engine::Engine& e) { BuildPlaceholder(e, kit, n); });

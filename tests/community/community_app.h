@@ -10,6 +10,10 @@
 
 #include "backend/cache.h"
 #include "backend_test_app.h"
+#include "engine/camera.h"
+#include "engine/headless_backend.h"
+#include "engine/resources.h"
+#include "engine/ui_canvas.h"
 #include "community/films_cloud.h"
 #include "film/scenes_data.h"
 
@@ -37,6 +41,11 @@ struct CommunityApp : backend_test::TestApp {
     cloud = node->AddComponent<FilmsCloud>();
     films->cloud = cloud;
     user->migrateFilmsToServer = [this] { films->MigrateFilmDataToServer(); };
+    // As the app state wires it: a like changes the film being played.
+    user->currentFilm = [this]() -> std::optional<UserData::LikedFilm> {
+      if (!films->currentFilmData) return std::nullopt;
+      return UserData::LikedFilm{films->currentFilmData->themeId, films->currentFilmData->id, &films->currentFilmData->likes};
+    };
     Until([this] { return !themes->themes.empty(); }, 30.0);
   }
 
@@ -81,9 +90,23 @@ struct CommunityApp : backend_test::TestApp {
     return result.value_or(false);
   }
 
+  // A headless screen with a camera and a canvas designed at 1280 x 720, for the panels.
+  engine::Node* Screen() {
+    if (canvas) return canvas;
+    engine::Resources::Default().SetRoot(std::string(HISTORIAS_ROOT) + "/assets");
+    engine.SetBackend(std::make_unique<engine::HeadlessBackend>(1280, 720));
+    auto* cam = engine.CreateNode("camera")->AddComponent<engine::Camera>();
+    cam->isMain = true;
+    canvas = engine.CreateNode("canvas");
+    canvas->AddComponent<engine::Canvas>();
+    engine.Step(0.0);
+    return canvas;
+  }
+
   Cache* cache = nullptr;
   ScenesData* films = nullptr;
   FilmsCloud* cloud = nullptr;
+  engine::Node* canvas = nullptr;
 };
 
 // The seeded administrator's and official account's sign-in, from the server's settings and the
