@@ -278,13 +278,13 @@ void UIMovies::Clicked(const std::shared_ptr<ScenesData::FilmData>& data) {
 
 engine::Node* BuildStoryPanelFrame(engine::Node* root, StoriesUI* component, const std::string& heading,
                                    engine::Text** headingOut, float headingLeft, float listTop) {
-  engine::Node* face = ui::Panel(root, "Panel", {0.5f, 0.5f}, {1180, 600}, {0, -40});
+  engine::Node* face = ui::Panel(root, "Panel", {0.5f, 0.5f}, {1160, 440}, {0, 22});
   component->panel = face->Parent();
-  engine::Text* title = ui::Label(ui::Pinned(face, "Title", {0.0f, 1.0f}, {700, 56}, {headingLeft, -26}), heading,
+  engine::Text* title = ui::Label(ui::Pinned(face, "Title", {0.0f, 1.0f}, {700, 50}, {headingLeft, -18}), heading,
                                   ui::TextRole::Heading, engine::TextAnchor::MiddleLeft);
   if (headingOut) *headingOut = title;
   engine::Node* box = ui::Box(face, "List");
-  box->GetComponent<engine::RectTransform>()->SetOffsets({24, 88}, {-24, -listTop});
+  box->GetComponent<engine::RectTransform>()->SetOffsets({20, 76}, {-20, -listTop});
   ui::ListSpec spec;
   spec.kind = engine::LayoutGroup::Kind::Grid;
   spec.cellSize = {204, 196};
@@ -310,24 +310,24 @@ Panel* StoryPanel(engine::Node* parent, const std::string& name, const std::stri
 UsersStories* BuildUsersStoriesPanel(engine::Node* parent) {
   engine::Text* title = nullptr;
   engine::Node* face = nullptr;
-  auto* stories = StoryPanel<UsersStories>(parent, "UsersStories", "Historias destacadas de:", &title, &face, 130);
+  auto* stories = StoryPanel<UsersStories>(parent, "UsersStories", "Historias destacadas de:", &title, &face, 110);
   stories->titleField = title;
-  stories->themeName = ui::Label(ui::Pinned(face, "ThemeName", {0.0f, 1.0f}, {560, 40}, {40, -82}), "",
+  stories->themeName = ui::Label(ui::Pinned(face, "ThemeName", {0.0f, 1.0f}, {560, 36}, {40, -66}), "",
                                  ui::TextRole::Body, engine::TextAnchor::MiddleLeft);
   ui::Button* tab = ui::MakeButton(face, "Tab", ui::ButtonSpec().Text("Ver Últimas").Toned(ui::Tone::Secondary)
-                                                    .Sized({250, 64}).At({1.0f, 1.0f}, {-290, -34})
+                                                    .Sized({250, 64}).At({1.0f, 1.0f}, {-290, -22})
                                                     .Sounds(ui::Sound::Click));
   stories->tabButton = tab;
   stories->tabButtonField = tab->GetLabel();
   OnClick(tab, stories, [](UsersStories& s) { s.ToogleCategory(); });
   ui::Button* themes = ui::MakeButton(face, "Themes", ui::ButtonSpec().Text("Desafíos").Icon("icons/challenges")
                                                          .Toned(ui::Tone::Accent).Sized({230, 64})
-                                                         .At({1.0f, 1.0f}, {-28, -34}).Sounds(ui::Sound::Click));
+                                                         .At({1.0f, 1.0f}, {-28, -22}).Sounds(ui::Sound::Click));
   OnClick(themes, stories, [](UsersStories& s) { s.ShowThemes(); });
   auto* more = face->AddComponent<MoreStories>();
   more->next = ui::MakeButton(face, "More", ui::ButtonSpec().Text("Más historias").Icon("icons/next")
                                                 .Toned(ui::Tone::Confirm).Sized({280, 64})
-                                                .At({0.5f, 0.0f}, {0, 12}).Sounds(ui::Sound::Click));
+                                                .At({0.5f, 0.0f}, {0, 8}).Sounds(ui::Sound::Click));
   OnClick(more->next.Get(), more, [](MoreStories& m) { m.NextClicked(); });
   stories->moreStories = more;
   stories->SetTabTexts();
@@ -336,17 +336,17 @@ UsersStories* BuildUsersStoriesPanel(engine::Node* parent) {
 
 MyStoriesUI* BuildMyStoriesPanel(engine::Node* parent) {
   engine::Node* face = nullptr;
-  auto* mine = StoryPanel<MyStoriesUI>(parent, "MyStories", "Mis historias", nullptr, &face, 100);
+  auto* mine = StoryPanel<MyStoriesUI>(parent, "MyStories", "Mis historias", nullptr, &face, 84);
   ui::Button* add = ui::MakeButton(face, "NewStory", ui::ButtonSpec().Text("Nueva historia").Icon("icons/add")
                                                          .Toned(ui::Tone::Confirm).Sized({300, 64})
-                                                         .At({1.0f, 1.0f}, {-28, -28}));
+                                                         .At({1.0f, 1.0f}, {-28, -14}));
   OnClick(add, mine, [](MyStoriesUI& m) { m.AddNewStory(); });
   return mine;
 }
 
 UIMovies* BuildMoviesPanel(engine::Node* parent) {
   engine::Node* face = nullptr;
-  auto* movies = StoryPanel<UIMovies>(parent, "Movies", "Mis historias", nullptr, &face, 100);
+  auto* movies = StoryPanel<UIMovies>(parent, "Movies", "Mis historias", nullptr, &face, 84);
   ui::Button* close = ui::MakeButton(face, "Close", ui::ButtonSpec().Icon("icons/close").Round()
                                                         .Toned(ui::Tone::Danger).At({1.0f, 1.0f}, {-24, -24})
                                                         .Sounds(ui::Sound::Close));

@@ -239,17 +239,17 @@ engine::Node* ThemeRow(engine::Node* content) {
 ThemesUIManager* BuildThemesPanel(engine::Node* parent) {
   engine::Node* root = ui::Box(parent, "Themes");
   auto* manager = root->AddComponent<ThemesUIManager>();
-  engine::Node* face = ui::Panel(root, "Panel", {0.5f, 0.5f}, {1100, 620}, {0, -30});
+  engine::Node* face = ui::Panel(root, "Panel", {0.5f, 0.5f}, {1100, 440}, {0, 22});
   manager->panel = face->Parent();
-  manager->titleField = ui::Label(ui::Pinned(face, "Title", {0.0f, 1.0f}, {600, 56}, {40, -26}), "Desafíos",
+  manager->titleField = ui::Label(ui::Pinned(face, "Title", {0.0f, 1.0f}, {600, 50}, {40, -18}), "Desafíos",
                                   ui::TextRole::Heading, engine::TextAnchor::MiddleLeft);
-  manager->themeName = ui::Label(ui::Pinned(face, "ThemeName", {0.0f, 1.0f}, {600, 40}, {40, -82}), "",
+  manager->themeName = ui::Label(ui::Pinned(face, "ThemeName", {0.0f, 1.0f}, {600, 36}, {40, -66}), "",
                                  ui::TextRole::Body, engine::TextAnchor::MiddleLeft);
   ui::Button* close = ui::MakeButton(face, "Close", ui::ButtonSpec().Icon("icons/close").Round().Toned(ui::Tone::Danger)
-                                                        .At({1.0f, 1.0f}, {-24, -24}).Sounds(ui::Sound::Close));
+                                                        .At({1.0f, 1.0f}, {-20, -16}).Sounds(ui::Sound::Close));
   OnClick(close, manager, [](ThemesUIManager& m) { m.SetOff(); });
   engine::Node* box = ui::Box(face, "List");
-  box->GetComponent<engine::RectTransform>()->SetOffsets({24, 24}, {-24, -130});
+  box->GetComponent<engine::RectTransform>()->SetOffsets({20, 20}, {-20, -110});
   manager->container = ui::MakeScrollList(box, "Challenges", {}, ThemeRow);
 
   // The editor, on the same object, over the list.

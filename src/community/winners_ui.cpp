@@ -156,13 +156,13 @@ MirelFavouritesUI* BuildMirelFavouritesPanel(engine::Node* parent) {
   engine::Node* root = ui::Box(parent, "MirelFavourites");
   auto* favourites = root->AddComponent<MirelFavouritesUI>();
   engine::Text* title = nullptr;
-  engine::Node* face = BuildStoryPanelFrame(root, favourites, "Las favoritas de Mirel", &title, 104, 100);
+  engine::Node* face = BuildStoryPanelFrame(root, favourites, "Las favoritas de Mirel", &title, 96, 84);
   favourites->titleField = title;
-  ui::Icon(ui::Pinned(face, "Badge", {0.0f, 1.0f}, {56, 56}, {36, -26}), "icons/mirel_like");
+  ui::Icon(ui::Pinned(face, "Badge", {0.0f, 1.0f}, {50, 50}, {32, -18}), "icons/mirel_like");
   auto* more = face->AddComponent<MoreFavourites>();
   more->next = ui::MakeButton(face, "More", ui::ButtonSpec().Text("Más favoritas").Icon("icons/next")
                                                 .Toned(ui::Tone::Confirm).Sized({280, 64})
-                                                .At({0.5f, 0.0f}, {0, 12}).Sounds(ui::Sound::Click));
+                                                .At({0.5f, 0.0f}, {0, 8}).Sounds(ui::Sound::Click));
   OnClick(more->next.Get(), more, [](MoreFavourites& m) { m.NextClicked(); });
   more->next->GetNode()->SetActive(false);
   return favourites;

@@ -1,5 +1,9 @@
 #include "menus/menu_scenes.h"
 
+#include "community/stories_ui.h"
+#include "community/themes_ui.h"
+#include "community/winners_ui.h"
+
 #include "app/data.h"
 #include "app/events.h"
 #include "engine/engine.h"
@@ -154,50 +158,18 @@ UserScreen* MenuScenes::BuildUserScreen(engine::Engine& engine) {
 
 namespace {
 
-// A list panel of the main menu showing names, filled each time it opens.
-MainMenu::Panel NameList(engine::Node* canvas, const char* name, const char* title,
-                         std::function<std::vector<std::string>()> names) {
-  engine::Node* holder = ui::Pinned(canvas, name, {0.5f, 0.5f}, {900, 420}, {0, 20});
-  engine::Node* panel = ui::Raised(holder, {ui::Kit::For(canvas->GetEngine()).GetTheme().paper, 28})->GetNode();
-  ui::Label(ui::Pinned(panel, "Title", {0.5f, 1.0f}, {840, 64}, {0, -14}), title, ui::TextRole::Heading);
-  engine::Node* box = ui::Pinned(panel, "ListBox", {0.5f, 0.0f}, {840, 320}, {0, 20});
-  ui::ScrollList* list = ui::MakeScrollList(box, "List", {}, [](engine::Node* content) { return ui::MakeRow(content, 76); });
-  engine::Node* empty = ui::Box(box, "Empty");
-  ui::Label(empty, "Todavía no hay nada acá", ui::TextRole::Body)->color = ui::Kit::For(canvas->GetEngine()).GetTheme().inkSoft;
-  holder->SetActive(false);
-  engine::Ref<ui::ScrollList> ref(list);
+// One of the community's panels, opened and closed by the main menu.
+template <class P>
+MainMenu::Panel PanelOf(P* panel) {
+  engine::Ref<P> ref(panel);
   MainMenu::Panel p;
-  p.open = [holder, ref, empty, names] {
-    holder->SetActive(true);
-    if (!ref) return;
-    const std::vector<std::string> shown = names();
-    ref->Fill(shown, [](engine::Node* row, const std::string& n, size_t) {
-      engine::Node* text = ui::Box(row, "Name");
-      text->GetComponent<engine::RectTransform>()->SetOffsets({24, 0}, {-24, 0});
-      ui::Label(text, n, ui::TextRole::Body, engine::TextAnchor::MiddleLeft);
-    });
-    empty->SetActive(shown.empty());
+  p.open = [ref] {
+    if (ref) ref->Init();
   };
-  p.close = [holder] { holder->SetActive(false); };
+  p.close = [ref] {
+    if (ref) ref->SetOff();
+  };
   return p;
-}
-
-std::vector<std::string> FilmNames(const ScenesData::FilmList ScenesData::*list) {
-  std::vector<std::string> out;
-  Data* data = Data::Instance();
-  if (!data || !data->scenesData) return out;
-  for (const auto& film : data->scenesData->*list)
-    if (film) out.push_back(film->name.empty() ? "Sin nombre" : film->name);
-  return out;
-}
-
-std::vector<std::string> ThemeNames() {
-  std::vector<std::string> out;
-  Data* data = Data::Instance();
-  if (!data || !data->themesManager) return out;
-  for (const auto& theme : data->themesManager->themes)
-    if (theme) out.push_back(theme->name);
-  return out;
 }
 
 // A round icon button with its caption under it, along the bottom bar.
@@ -242,10 +214,21 @@ MainMenu* MenuScenes::BuildMainMenu(engine::Engine& engine) {
             ui::TextRole::Body);
   menu->videoError->SetActive(false);
 
-  menu->myStories = NameList(canvas, "MyStories", "Mis historias", [] { return FilmNames(&ScenesData::userFilmsData); });
-  menu->usersStories = NameList(canvas, "UsersStories", "Historias del desafío", [] { return FilmNames(&ScenesData::themeFilmsData); });
-  menu->themesUIManager = NameList(canvas, "Themes", "Desafíos", ThemeNames);
-  menu->mirelLikedStories = NameList(canvas, "MirelLiked", "Las favoritas de Mirel", [] { return FilmNames(&ScenesData::themeFilmsData); });
+  // The story lists and the challenges (each hidden until its state opens it).
+  auto close = [](auto* panel) {
+    panel->SetOff();
+    return panel;
+  };
+  menu->myStories = PanelOf(close(BuildMyStoriesPanel(canvas)));
+  menu->usersStories = PanelOf(close(BuildUsersStoriesPanel(canvas)));
+  menu->themesUIManager = PanelOf(close(BuildThemesPanel(canvas)));
+  menu->mirelLikedStories = PanelOf(close(BuildMirelFavouritesPanel(canvas)));
+  menu->loadChallengeStories = [] {
+    if (Data* data = Data::Instance(); data && data->scenesData) data->scenesData->LoadThemeFilmMetadataFromServer(0);
+  };
+  menu->loadFavourites = [] {
+    if (Data* data = Data::Instance(); data && data->scenesData) data->scenesData->LoadMirelLikeFilmMetadataFromServer();
+  };
   menu->playVideo = [videoBox] { videoBox->SetActive(true); };
   menu->pauseVideo = [videoBox] { videoBox->SetActive(false); };
 
