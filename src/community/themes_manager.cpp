@@ -115,7 +115,15 @@ void ThemesManager::SelectATheme(const std::string& themeID) {
 
 void ThemesManager::SelectLastTheme() { selectedTheme = themes.empty() ? nullptr : themes.front(); }
 
-void ThemesManager::SelectLastTheme_Local() { selectedTheme = themes.empty() ? nullptr : themes.back(); }
+// The oldest challenge, but never the default one: its list holds everyone's unshared stories.
+// With no other challenge the selection stays as it was.
+void ThemesManager::SelectLastTheme_Local() {
+  for (auto it = themes.rbegin(); it != themes.rend(); ++it)
+    if (*it && (*it)->id != defaultThemeId) {
+      selectedTheme = *it;
+      return;
+    }
+}
 
 ThemesManager::ThemePtr ThemesManager::GetLastWinnersTheme() const {
   for (const auto& t : themes)

@@ -85,6 +85,9 @@ RegisterScreen* MenuScenes::BuildLogin(engine::Engine& engine) {
   engine::Node* panel = ui::Panel(canvas, "Form", {0.5f, 0.5f}, {860, 600}, {0, 50});
   auto* screens = canvas->AddComponent<LoginScreens>();
   auto* form = canvas->AddComponent<RegisterScreen>();
+  form->selectLastTheme = [] {
+    if (Data* data = Data::Instance(); data && data->themesManager) data->themesManager->SelectLastTheme_Local();
+  };
   auto* keys = canvas->AddComponent<LoginKeys>();
   keys->screens = screens;
   keys->form = form;

@@ -72,7 +72,8 @@ TEST_F(ThemesAgainstServer, TheListComesNewestFirstWithTheNewestSelectedAndAnnou
   EXPECT_EQ(app.themes->FindTheme("-Ni4kEspacio0000000C")->name, "Viaje al espacio");
 
   app.themes->SelectLastTheme_Local();
-  EXPECT_EQ(app.themes->selectedTheme->id, "-NhHistoriasPrivadas");  // the oldest
+  // The oldest seeded challenge; never the default one, which holds everyone's unshared stories.
+  EXPECT_EQ(app.themes->selectedTheme->id, "-NhQ3xPlaya00000000A");
   app.themes->SelectATheme("-NoSuchTheme");
   EXPECT_EQ(app.themes->selectedTheme, app.themes->themes.front());
   app.themes->SetDefaultTheme();

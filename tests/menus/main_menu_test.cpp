@@ -9,7 +9,9 @@
 #include "backend/user_data.h"
 #include "engine/scene_manager.h"
 #include "engine/ui_text.h"
+#include "community/themes_manager.h"
 #include "film/scenes_data.h"
+#include "menus/login_screens.h"
 #include "kit_fixture.h"
 #include "menus/main_menu.h"
 #include "menus/menu_scenes.h"
@@ -216,4 +218,31 @@ TEST_F(MainMenuTest, HamburgerNoDropsTheFilmAndShowsMyStoriesAndASignedOutYesSha
   log.clear();
   hamburger->OnConfirm(true);
   EXPECT_EQ(log, (std::vector<std::string>{"save scene", "share"}));  // the share popup decides where it goes
+}
+
+// After a sign-in the main menu opens on the oldest challenge, never on the default one, whose
+// list holds everyone's unshared stories.
+TEST_F(MainMenuTest, SignInSelectsTheOldestChallengeButNeverTheDefaultOne) {
+  auto* themes = data->GetNode()->AddComponent<ThemesManager>();
+  data->themesManager = themes;
+  themes->defaultThemeId = "-Default";
+  auto theme = [](const char* id) {
+    auto t = std::make_shared<ThemesManager::Theme>();
+    t->id = id;
+    return t;
+  };
+  RegisterScreen* form = MenuScenes::BuildLogin(*engine);
+  struct Case {
+    std::vector<const char*> ids;  // newest first
+    const char* picked;            // null: the selection stays
+  };
+  for (const Case& c : {Case{{"-New", "-Old", "-Default"}, "-Old"}, Case{{"-New", "-Old"}, "-Old"},
+                        Case{{"-Default"}, nullptr}, Case{{}, nullptr}}) {
+    SCOPED_TRACE(c.ids.size());
+    themes->themes.clear();
+    for (const char* id : c.ids) themes->themes.push_back(theme(id));
+    themes->selectedTheme = theme("-Before");
+    form->LoadGame();
+    EXPECT_EQ(themes->selectedTheme->id, c.picked ? c.picked : "-Before");
+  }
 }
