@@ -60,8 +60,13 @@ std::optional<int> AvatarExpresionsManager::ExpressionIdIn(const std::string& s)
 bool AvatarExpresionsManager::SetExpressions(const std::string& customizationSerialized) {
   const std::optional<int> id = ExpressionIdIn(customizationSerialized);
   if (!id) return false;
+  // An id that names no expression counts as none, as in the customization string's reader: the
+  // caller then shows the action's own expression.
   if (const Data* app = Data::Instance(); app && app->items)
     for (const auto& e : app->items->expressions)
-      if (e && e->id == *id) OnExpression(e);
-  return true;
+      if (e && e->id == *id) {
+        OnExpression(e);
+        return true;
+      }
+  return false;
 }

@@ -20,7 +20,8 @@ class AvatarExpresionsManager : public engine::Component {
   void OnExpression(const std::shared_ptr<SOExpData>& data);
   // Handler of the event: only the avatar with that record id shows it.
   void OnExpression(int avatar_id, const std::shared_ptr<SOExpData>& data);
-  // Shows the expression a customization string names ("...*ex_<id>*"); false when it names none.
+  // Shows the expression a customization string names ("...*ex_<id>*"); false when it names none
+  // or an id no expression has.
   bool SetExpressions(const std::string& customizationSerialized);
   // The expression id a customization string names, if it names one.
   static std::optional<int> ExpressionIdIn(const std::string& customizationSerialized);

@@ -179,6 +179,8 @@ TEST_F(CustomizationTest, ReadingEdgeCases) {
       {"1*4*b*hair:5:2*", {"act4", "ex8", "dress hair5A c2"}, sexs::BOY},
       // Not ending in "*": the second-to-last field is no expression either.
       {"1*4*g*ex_2", {"act4", "ex8"}, sexs::GIRL},
+      // An expression id that names no expression counts as none: the action's own shows.
+      {"1*4*g*ex_77*", {"act4", "ex8"}, sexs::GIRL},
       // Unknown action and expression: nothing for them.
       {"1*99*g*ex_77*", {}, sexs::GIRL},
       // Bad numbers and short fields are skipped; the later entry of a kind wins on screen.

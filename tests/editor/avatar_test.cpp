@@ -125,6 +125,7 @@ TEST_F(AvatarActor, ExpressionsFromStringsAndEvents) {
   EXPECT_FALSE(faces->SetExpressions("0*"));
   EXPECT_FALSE(faces->SetExpressions("0*0*g*ex_x*"));
   EXPECT_FALSE(faces->SetExpressions("0*0*g*ex_99999999999*"));
+  EXPECT_FALSE(faces->SetExpressions("0*2*g*ex_77*"));  // no expression has id 77: none, as the reader has it
   EXPECT_EQ(faces->currentExpresion, expression);
 
   auto other = items->expressions.at(3);
