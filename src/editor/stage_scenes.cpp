@@ -6,6 +6,7 @@
 #include "app/data.h"
 #include "customization/avatar_customizer.h"
 #include "customization/avatar_model.h"
+#include "customization/my_avatars.h"
 #include "economy/items.h"
 #include "editor/avatar.h"
 #include "editor/avatar_actions_manager.h"
@@ -187,6 +188,7 @@ Scenario* StageScenes::BuildGame(engine::Engine& engine) {
   auto* input = scenario->GetNode()->AddComponent<InputsManager>();
   input->sceneObjectsManager = scenario->sceneObejctsManager;
   scenario->sceneObejctsManager->inputsManager = input;
+  scenario->GetNode()->AddComponent<MyAvatars>();  // the looks the user gave the preset characters
   return scenario;
 }
 
