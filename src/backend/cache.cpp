@@ -1,12 +1,19 @@
 #include "backend/cache.h"
 
+#include <algorithm>
+
 #include "app/data.h"
 #include "app/events.h"
 #include "backend/backend_client.h"
 #include "platform/log.h"
 
 void Cache::AddToFilmCache(const std::string& id, const std::vector<SceneData>& scenes) {
+  if (filmsCache.find(id) == filmsCache.end()) filmOrder_.push_back(id);
   filmsCache[id] = CloneFilmData(scenes);
+  while (filmOrder_.size() > kMaxFilms) {
+    filmsCache.erase(filmOrder_.front());
+    filmOrder_.pop_front();
+  }
 }
 
 std::vector<SceneData> Cache::GetCacheFilmData(const std::string& id) const {
@@ -32,18 +39,36 @@ const std::vector<Cache::ThemesFilmsDataCache>& Cache::List(ShowType type) const
 void Cache::AddToThemeFilmsDataToCache(const std::string& id, FilmPage films, ShowType type, int pageId) {
   platform::Log::Debug("AddToThemeFilmsDataToCache");
   auto& list = List(type);
+  auto& order = pageOrder_[type == ShowType::LAST ? 1 : 0];
+  bool added = true;
+  bool placed = false;
   for (auto& entry : list) {
     if (entry.id != id) continue;
     for (auto& page : entry.filmsDataPage) {
       if (page.id == pageId) {
         page.filmsData = std::move(films);
-        return;
+        added = false;
+        break;
       }
     }
-    entry.filmsDataPage.push_back({pageId, std::move(films)});
-    return;
+    if (added) entry.filmsDataPage.push_back({pageId, std::move(films)});
+    placed = true;
+    break;
   }
-  list.push_back({id, {{pageId, std::move(films)}}});
+  if (!placed) list.push_back({id, {{pageId, std::move(films)}}});
+  if (!added) return;
+  order.emplace_back(id, pageId);
+  while (order.size() > kMaxPagesPerOrder) {
+    const auto [oldTheme, oldPage] = order.front();
+    order.pop_front();
+    for (auto it = list.begin(); it != list.end(); ++it) {
+      if (it->id != oldTheme) continue;
+      auto& pages = it->filmsDataPage;
+      pages.erase(std::remove_if(pages.begin(), pages.end(), [&](const auto& p) { return p.id == oldPage; }), pages.end());
+      if (pages.empty()) list.erase(it);
+      break;
+    }
+  }
 }
 
 const Cache::FilmDataCachePage* Cache::FindPage(const std::string& id, ShowType type, int pageId) const {
@@ -68,6 +93,8 @@ Cache::FilmPage Cache::GetThemeFilmData(const std::string& id, ShowType type, in
 void Cache::ClearThemesCache() {
   bestThemesFilmsDataCache.clear();
   lastThemesFilmsDataCache.clear();
+  pageOrder_[0].clear();
+  pageOrder_[1].clear();
 }
 
 void Cache::GetUserName(const std::string& uId, const std::function<void(const std::string&)>& callback) {

@@ -1,6 +1,7 @@
 // Cache: film keyframes, challenge pages and user names already fetched in this run.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -14,6 +15,12 @@
 
 class Cache : public engine::Component {
  public:
+  // Bounds that keep a long browse from growing without end: the films' keyframes and the
+  // challenge pages of each order beyond these are dropped, oldest stored first (they are
+  // fetched again when asked for).
+  static constexpr size_t kMaxFilms = 64;
+  static constexpr size_t kMaxPagesPerOrder = 16;
+
   using FilmPage = std::shared_ptr<ScenesData::FilmList>;
   using ShowType = ::ShowType;
 
@@ -54,4 +61,6 @@ class Cache : public engine::Component {
   std::vector<ThemesFilmsDataCache>& List(ShowType type);
   const std::vector<ThemesFilmsDataCache>& List(ShowType type) const;
   const FilmDataCachePage* FindPage(const std::string& id, ShowType type, int pageId) const;
+  std::deque<std::string> filmOrder_;
+  std::deque<std::pair<std::string, int>> pageOrder_[2];
 };

@@ -113,3 +113,29 @@ TEST_F(ThemesAgainstServer, TheLastWinnersAreThoseOfTheNewestChallengeThatHasThe
 
 }  // namespace
 }  // namespace community_test
+
+namespace community_test {
+namespace {
+
+TEST(ResponseCacheBounds, TheOldestPagesAndFilmsGoFirst) {
+  engine::Engine engine;
+  auto* cache = engine.CreateNode("cache")->AddComponent<Cache>();
+  const int extra = 5;
+  for (int i = 0; i < static_cast<int>(Cache::kMaxPagesPerOrder) + extra; ++i) {
+    cache->AddToThemeFilmsDataToCache("-T" + std::to_string(i % 3), std::make_shared<ScenesData::FilmList>(),
+                                      ShowType::BEST, i / 3);
+    cache->AddToThemeFilmsDataToCache("-T0", std::make_shared<ScenesData::FilmList>(), ShowType::LAST, 0);  // one page, replaced
+  }
+  for (int i = 0; i < static_cast<int>(Cache::kMaxPagesPerOrder) + extra; ++i)
+    EXPECT_EQ(cache->ThemeContainsPageId("-T" + std::to_string(i % 3), ShowType::BEST, i / 3), i >= extra) << i;
+  EXPECT_TRUE(cache->ThemeContainsPageId("-T0", ShowType::LAST, 0));
+
+  std::vector<SceneData> film(1);
+  for (size_t i = 0; i < Cache::kMaxFilms + extra; ++i) cache->AddToFilmCache("-F" + std::to_string(i), film);
+  EXPECT_EQ(cache->filmsCache.size(), Cache::kMaxFilms);
+  EXPECT_FALSE(cache->HasFilm("-F0"));
+  EXPECT_TRUE(cache->HasFilm("-F" + std::to_string(Cache::kMaxFilms + extra - 1)));
+}
+
+}  // namespace
+}  // namespace community_test
