@@ -202,29 +202,29 @@ void HamburgerButton::Save() {
   const bool sent = films->SaveFilm([ref, round](bool ok) {
     if (ref && ref->saveRound_ == round) ref->SaveAnswered(ok);
   });
-  if (!sent && saveRound_ == round) return SaveAnswered(false);
+  if (!sent && saveRound_ == round) return Failed(true);
   Invoke([this, round] {
     if (saveRound_ != round) return;
     minimumWaited_ = true;
     if (saveOk_) DelayToCreateThumb();
   }, kThumbDelay);
   Invoke([this, round] {
-    if (saveRound_ == round) Failed();
+    if (saveRound_ == round) Failed(true);
   }, kSaveTimeout);
 }
 
 void HamburgerButton::SaveAnswered(bool ok) {
-  if (!ok) return Failed();
+  if (!ok) return Failed(false);  // the film store has shown its own "Ops!" for a refused save
   saveOk_ = true;
   if (minimumWaited_) DelayToCreateThumb();
 }
 
-void HamburgerButton::Failed() {
+void HamburgerButton::Failed(bool report) {
   ++saveRound_;  // whatever answers later is ignored
   CancelInvoke();
   platform::Log::Warning("HamburgerButton: the story was not saved; staying in the editor");
   Events::OnLoading.Invoke(false);
-  Events::OnSimplePopup.Invoke("Ops!", "No se pudo guardar tu historia");
+  if (report) Events::OnSimplePopup.Invoke("Ops!", "No se pudo guardar tu historia");
 }
 
 void HamburgerButton::DelayToCreateThumb() {

@@ -91,7 +91,7 @@ class HamburgerButton : public engine::Component {
 
  private:
   void SaveAnswered(bool ok);
-  void Failed();
+  void Failed(bool report);
   int saveRound_ = 0;         // a late answer of an earlier save is ignored
   bool saveOk_ = false;       // the save of this round succeeded
   bool minimumWaited_ = false;  // the 0.5 s have passed

@@ -222,7 +222,8 @@ MainMenu* MenuScenes::BuildMainMenu(engine::Engine& engine) {
     panel->SetOff();
     return panel;
   };
-  menu->myStories = PanelOf(close(BuildMyStoriesPanel(canvas)));
+  MyStoriesUI* mine = close(BuildMyStoriesPanel(canvas));
+  menu->myStories = PanelOf(mine);
   menu->usersStories = PanelOf(close(BuildUsersStoriesPanel(canvas)));
   menu->themesUIManager = PanelOf(close(BuildThemesPanel(canvas)));
   menu->mirelLikedStories = PanelOf(close(BuildMirelFavouritesPanel(canvas)));
@@ -241,12 +242,12 @@ MainMenu* MenuScenes::BuildMainMenu(engine::Engine& engine) {
   Bind(BarButton(bar, "MyStories", "icons/film", "Mis historias", ui::Tone::Confirm, 110), menu, [](MainMenu& m) { m.MyStories(); });
   Bind(BarButton(bar, "Favourites", "icons/mirel_like", "Favoritas", ui::Tone::Accent, 330), menu, [](MainMenu& m) { m.FavouritesClicked(); });
 
-  // A new story: the film maker on an empty film.
+  // A new story, the my-stories list's way: named first, then the film maker on an empty film.
   ui::Button* add = ui::MakeButton(canvas, "Add", ui::ButtonSpec().Icon("icons/add").Round().Toned(ui::Tone::Primary)
                                                       .Sized({0, 120}).At({1.0f, 0.0f}, {-28, 28}).Sounds(ui::Sound::Ok));
-  add->onClick.AddListener([] {
-    Events::RestartGame.Invoke();
-    if (Data* data = Data::Instance()) data->LoadLevel("Game");
+  engine::Ref<MyStoriesUI> mineRef(mine);
+  add->onClick.AddListener([mineRef] {
+    if (mineRef) mineRef->AddNewStory();
   });
   menu->addButton = add->GetNode();
 
