@@ -1,0 +1,143 @@
+// One journey through the real app binary against the shared local server: a first start with
+// three stories on the device, registering from the side menu, and the three stories found
+// under "Mis historias" from the backend.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "../platform/temp_dir.h"
+#include "app/data.h"
+#include "backend_env.h"
+#include "engine/clock.h"
+#include "engine/engine.h"
+#include "engine/image.h"
+#include "engine/node.h"
+#include "film/scenes_data.h"
+#include "platform/json.h"
+#include "platform/settings_store.h"
+#include "ui/theme.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// Three stories of two keyframes each, saved on the device by the film store itself.
+void SeedDeviceStories(const fs::path& dataDir) {
+  platform::SettingsStore store(dataDir / "settings.db");
+  engine::Engine engine(std::make_unique<engine::ManualClock>());
+  engine::Node* node = engine.CreateNode("AppState");
+  auto* films = node->AddComponent<ScenesData>();
+  films->store = &store;
+  films->dataFolder = dataDir;
+  for (const char* name : {"El gato", "La playa", "El castillo"}) {
+    ASSERT_TRUE(films->StartNewStory(name));
+    films->scenes.clear();
+    for (int i = 0; i < 2; ++i) {
+      SceneData k;
+      k.bgID = i + 1;
+      k.Init();
+      k.all->push_back(std::to_string(i) + "|0.5|1|0|0|1|False|o|objects/cat");
+      films->scenes.push_back(std::move(k));
+    }
+    films->currentFilmData->thumb = engine::Texture::FromImage(engine::Image(8, 6, {30, 160, 90, 255}));
+    ASSERT_TRUE(films->SaveFilm());
+  }
+  engine.DestroyAll();
+}
+
+}  // namespace
+
+TEST(Journey, FirstStartRegisterFromTheSideMenuAndFindTheDeviceStoriesInTheCloud) {
+  std::string error;
+  const auto env = backend_test::LoadBackendEnv(&error);
+  ASSERT_TRUE(env.has_value()) << error;
+  const platform_test::TempDir dir;
+  const fs::path data = dir.path() / "data";
+  fs::create_directories(data);
+  SeedDeviceStories(data);
+
+  // The app's backend settings: the shared server.
+  const fs::path config = dir.path() / "backend.json";
+  platform::Json c = platform::Json::object();
+  c["databaseURL"] = env->baseUrl;
+  c["AuthKey"] = env->apiKey;
+  c["accountBase"] = env->baseUrl + "/www.googleapis.com/";
+  c["accountsBase"] = env->baseUrl + "/identitytoolkit.googleapis.com/";
+  c["tokenBase"] = env->baseUrl + "/securetoken.googleapis.com/";
+  c["adminIds"] = platform::Json::array({"AdminHistoriasDesafiosCuenta"});
+  c["mirelAccountId"] = "MirelOficialHistoriasCuenta1";
+  c["defaultThemeId"] = "-NhHistoriasPrivadas";
+  std::ofstream(config) << c.dump();
+
+  const std::string email = "viaje-" + std::to_string(::getpid()) + "@historias.test";
+  const fs::path shot = JOURNEY_PNG;  // kept in the build folder to look at
+  const fs::path script = dir.path() / "journey.txt";
+  std::ofstream(script) << "wait 1\n"
+                           "tap 640 504\n"        // the intro's "¡Empezar!"
+                           "wait 5\n"
+                           "tap 640 400\n"        // the splash, once the challenges are in
+                           "wait 2\n"
+                           "tap 64 64\n"          // the hamburger
+                           "wait 0.5\n"
+                           "tap 210 500\n"        // "REGISTRATE!"
+                           "wait 1\n"
+                           "tap 680 162\n"        // the user name field
+                           "type Viajera\n"
+                           "key Tab\n"
+                           "type " + email + "\n"
+                           "key Tab\n"
+                           "type clave-del-viaje\n"
+                           "key Return\n"
+                           "wait 12\n"            // the answer, 3 s on the screen, the move of the films
+                           "screenshot " + shot.string() + "\n";
+  const std::string cmd = Quote(APP_BINARY) + " --headless --data-dir " + Quote(data.string()) + " --config " +
+                          Quote(config.string()) + " --script " + Quote(script.string()) + " >" +
+                          Quote((dir.path() / "out.txt").string()) + " 2>&1";
+  const int rc = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << cmd;
+
+  // What was stored: the account on the device, and the three stories under it in the cloud.
+  platform::SettingsStore store(data / "settings.db");
+  EXPECT_EQ(store.GetString("username"), "Viajera");
+  EXPECT_EQ(store.GetString("email"), email);
+  const std::string uid = store.GetString("uid");
+  const std::string token = store.GetString("token");
+  ASSERT_FALSE(uid.empty());
+  // The user's own query of the unshared-stories list, as the app asks it.
+  httplib::Client client(env->host, env->port);
+  const std::string query = "/historias/mdata/-NhHistoriasPrivadas.json?orderBy=" +
+                            std::string("%22userID%22") + "&equalTo=" +
+                            "%22" + uid + "%22" + "&auth=" + token;
+  auto answer = client.Get(query.c_str());
+  ASSERT_TRUE(answer);
+  const auto films = platform::ParseJson(answer->body).value_or(nullptr);
+  ASSERT_TRUE(films.is_object()) << answer->body;
+  EXPECT_EQ(films.size(), 3u) << answer->body;
+  std::set<std::string> names;
+  for (const auto& [id, film] : films.items()) names.insert(platform::GetString(film, "name"));
+  EXPECT_EQ(names, (std::set<std::string>{"El gato", "La playa", "El castillo"}));
+
+  // What is drawn: the main menu on "Mis historias", its paper panel holding three story buttons
+  // with the stories' own thumbnails (the seeded green), and no fourth.
+  auto img = engine::Image::DecodeFile(shot.string());
+  ASSERT_TRUE(img);
+  auto near = [](engine::Rgba8 p, int r, int g, int b) {
+    return std::abs(p.r - r) <= 14 && std::abs(p.g - g) <= 14 && std::abs(p.b - b) <= 14;
+  };
+  const engine::Color paper = ui::Theme::Default().paper.face;
+  EXPECT_TRUE(near(img->GetPixel(640, 510), static_cast<int>(paper.r * 255), static_cast<int>(paper.g * 255),
+                   static_cast<int>(paper.b * 255)));
+  for (int x : {200, 420, 640}) EXPECT_TRUE(near(img->GetPixel(x, 280), 30, 160, 90)) << x;
+  EXPECT_FALSE(near(img->GetPixel(860, 280), 30, 160, 90));
+}
