@@ -8,17 +8,14 @@
 #include <fstream>
 #include <map>
 
+#include "../platform/shell_quote.h"
 #include "engine/image.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
+std::string Quote(const std::string& s) { return platform_test::ShellQuote(s); }
 
 // The exit code; what the app wrote on stderr goes to `errors` when given.
 int RunApp(const std::string& args, const fs::path& errors = "/dev/null") {

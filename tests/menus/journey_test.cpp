@@ -10,6 +10,7 @@
 #include <fstream>
 #include <set>
 
+#include "../platform/shell_quote.h"
 #include "../platform/temp_dir.h"
 #include "app/data.h"
 #include "backend_env.h"
@@ -26,11 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
+std::string Quote(const std::string& s) { return platform_test::ShellQuote(s); }
 
 // Three stories of two keyframes each, saved on the device by the film store itself.
 void SeedDeviceStories(const fs::path& dataDir) {
