@@ -195,10 +195,12 @@ Scenario* StageScenes::BuildGame(engine::Engine& engine) {
 Scenario* StageScenes::BuildPlayer(engine::Engine& engine) { return BuildStage(engine); }
 
 void StageScenes::Register(engine::SceneManager& scenes, std::function<void(engine::Engine&)> before,
-                           std::function<void(engine::Engine&)> playerOverlay) {
-  scenes.Register("Game", [before](engine::Engine& engine) {
+                           std::function<void(engine::Engine&)> playerOverlay,
+                           std::function<void(engine::Engine&)> gameOverlay) {
+  scenes.Register("Game", [before, gameOverlay](engine::Engine& engine) {
     if (before) before(engine);
     BuildGame(engine);
+    if (gameOverlay) gameOverlay(engine);
   });
   scenes.Register("Player", [before, playerOverlay](engine::Engine& engine) {
     if (before) before(engine);

@@ -30,9 +30,11 @@ class StageScenes {
 
   // Registers "Game" and "Player". `before` runs first in each (the shared overlays, which
   // must hear the others' start-up); `playerOverlay` builds the player's own screen over its
-  // stage (it lives above the editor).
+  // stage and `gameOverlay` what the film maker carries from above the editor (the hamburger and
+  // the side menu).
   static void Register(engine::SceneManager& scenes, std::function<void(engine::Engine&)> before = {},
-                       std::function<void(engine::Engine&)> playerOverlay = {});
+                       std::function<void(engine::Engine&)> playerOverlay = {},
+                       std::function<void(engine::Engine&)> gameOverlay = {});
 
   // The object templates the stage copies.
   static engine::NodeBuilder AvatarTemplate();

@@ -256,6 +256,13 @@ MainMenu* MenuScenes::BuildMainMenu(engine::Engine& engine) {
   return menu;
 }
 
+void MenuScenes::BuildFilmMakerMenus(engine::Engine& engine) {
+  engine::Node* canvas = engine.CreateNode("FilmMakerMenus");
+  canvas->AddComponent<engine::Canvas>()->sortingOrder = 50;  // above the editor, below the overlays
+  BuildHamburgerButton(canvas);
+  BuildSideMenu(canvas);
+}
+
 void MenuScenes::BuildHamburgerButton(engine::Node* canvas) {
   ui::Button* b = ui::MakeButton(canvas, "Hamburger", ui::ButtonSpec().Icon("icons/menu").Round().Toned(ui::Tone::Primary)
                                                           .At({0.0f, 1.0f}, {24, -24}));

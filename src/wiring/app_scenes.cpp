@@ -63,7 +63,8 @@ std::optional<std::string> AppScenes::Register(engine::Engine& engine, std::stri
   const SceneKit kit = Kit();
   RegisterShellScenes(scenes, kit);
   // The film maker and the player, with the shared overlays first.
-  StageScenes::Register(scenes, kit.overlays, [](engine::Engine& e) { BuildPlayerScreen(e); });
+  StageScenes::Register(scenes, kit.overlays, [](engine::Engine& e) { BuildPlayerScreen(e); },
+                        [](engine::Engine& e) { MenuScenes::BuildFilmMakerMenus(e); });
   MenuScenes::Register(scenes, kit.overlays);  // "Login", "UserScreen"
   RegisterDevScenes(scenes);
   // Each community panel can be shown alone, on the app state it works on.

@@ -10,6 +10,7 @@
 #include "engine/scene_manager.h"
 #include "engine/ui_text.h"
 #include "community/themes_manager.h"
+#include "editor/stage_scenes.h"
 #include "film/scenes_data.h"
 #include "menus/login_screens.h"
 #include "kit_fixture.h"
@@ -48,7 +49,7 @@ class MainMenuTest : public KitTest {
     data->scenesData = films = state->AddComponent<ScenesData>();
     films->store = store.get();
     films->dataFolder = dir.path();
-    for (const char* scene : {"Login", "UserScreen", "Game", "Other"})
+    for (const char* scene : {"Login", "UserScreen", "Other"})
       engine->Scenes().Register(scene, [](engine::Engine&) {});
     Events::ChangeMainState.Add(this, "log", [this](S s) { log.push_back(std::string("state ") + Name(s)); });
     Events::OnLoading.Add(this, "log", [this](bool on) { log.push_back(on ? "loading on" : "loading off"); });
@@ -245,4 +246,17 @@ TEST_F(MainMenuTest, SignInSelectsTheOldestChallengeButNeverTheDefaultOne) {
     form->LoadGame();
     EXPECT_EQ(themes->selectedTheme->id, c.picked ? c.picked : "-Before");
   }
+}
+
+// The film maker carries the hamburger and the side menu above its editor.
+TEST_F(MainMenuTest, TheFilmMakerCarriesTheHamburgerAndTheSideMenu) {
+  engine::SceneManager& scenes = engine->Scenes();
+  StageScenes::Register(scenes, {}, {}, [](engine::Engine& e) { MenuScenes::BuildFilmMakerMenus(e); });
+  scenes.LoadScene("Game");
+  Step(2);
+  ASSERT_EQ(scenes.CurrentScene(), "Game");
+  EXPECT_NE(engine->FindComponent<HamburgerButton>(true), nullptr);
+  auto* side = engine->FindComponent<MenuHamburguer>(true);
+  ASSERT_NE(side, nullptr);
+  EXPECT_FALSE(side->IsOpen());
 }
