@@ -6,13 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "app/data.h"
 #include "app/events.h"
+#include "economy/items.h"
 #include "editor/scenario.h"
 #include "editor/scene_objects_manager.h"
 #include "film/scene_data.h"
 #include "film/scenes_data.h"
 #include "platform/log.h"
 #include "playback/movement_manager.h"
+#include "records/item_data.h"
 #include "records/so_data.h"
 #include "records/text.h"
 
@@ -44,6 +47,17 @@ std::shared_ptr<SOIconData> IconFromLine(std::string_view line) {
   auto record = std::make_shared<SOIconData>();
   if (!SceneData::SetSOData(line, *record) || !Finite(*record)) return nullptr;
   return record;
+}
+
+// A prop of an asset pack is stored by its picture's name alone; its item (and so its pack)
+// comes from the props list, or its picture would be looked for among the packaged ones.
+std::shared_ptr<ItemData> PackItemFor(const std::string& itemName) {
+  const Data* app = Data::Instance();
+  if (!app || !app->items) return nullptr;
+  for (const auto& sticker : app->items->stickers)
+    if (sticker && sticker->itemName == itemName && sticker->itemData && !sticker->itemData->bundleName.empty())
+      return sticker->itemData;
+  return nullptr;
 }
 
 std::shared_ptr<SOAvatarData> AvatarFromLine(std::string_view line) {
@@ -107,6 +121,7 @@ void SceneDataStage::AddSO(std::string_view line, SceneObjectsManager* stage) {
       icon->customizationSerialized = std::string(pieces[1]);
       icon->itemName = std::string(pieces[0]);
     }
+    if (!icon->itemData) icon->itemData = PackItemFor(icon->itemName);
     icon->SetIcon();
     record = icon;
   } else {

@@ -2,6 +2,7 @@
 
 #include "editor/object_signal.h"
 #include "editor/scene_data_stage.h"
+#include "records/item_data.h"
 #include "stage_fixture.h"
 
 using engine::Vec3;
@@ -203,6 +204,36 @@ TEST(WalkTargets, OnlyTheSameAvatarAtTheSameSizeSomewhereElseWalks) {
   EXPECT_EQ(SceneDataStage::CharacterShouldWalkTo(nullptr, here, 0), Vec3());
   SceneData noLines;
   EXPECT_EQ(SceneDataStage::CharacterShouldWalkTo(&noLines, here, 0), Vec3());
+}
+
+
+// The pictures of one asset pack, as the pack store hands them out.
+struct OnePack : PackSprites {
+  std::vector<std::string> asked;
+  engine::TexturePtr picture = engine::Texture::FromImage(engine::Image(4, 4, {10, 200, 10, 255}), "cometa");
+  engine::TexturePtr LoadSprite(const std::string& bundleName, const std::string& path) override {
+    asked.push_back(bundleName + ":" + path);
+    return picture;
+  }
+};
+
+TEST_F(KeyframeStage, APropOfAnAssetPackKeepsItsPictureWhenReadBack) {
+  auto item = std::make_shared<ItemData>();
+  item->bundleName = "pack1";
+  auto sticker = std::make_shared<SOIconData>();
+  sticker->itemName = "objects/cometa";
+  sticker->itemData = item;
+  items->stickers.push_back(sticker);
+  OnePack pack;
+  SOData::SetPackSprites(&pack);
+  SetFilm({"1#0|1|2|0|0|1|False|o|objects/cometa"}, 1);
+  Show(true);
+  SOData::SetPackSprites(nullptr);
+  ASSERT_EQ(objects->Count(), 1u);
+  auto icon = std::dynamic_pointer_cast<SOIconData>(objects->Objects()[0]->data);
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(icon->icon, pack.picture);
+  EXPECT_EQ(pack.asked, (std::vector<std::string>{"pack1:assets/update_assets/pack1/objects/cometa.png"}));
 }
 
 }  // namespace
