@@ -100,6 +100,51 @@ bool Run(sqlite3* db, const char* sql, std::initializer_list<std::string> params
 
 }  // namespace
 
+namespace {
+int64_t SteadyMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+const char kAccountLocked[] =
+    "TOO_MANY_ATTEMPTS_TRY_LATER : Access to this account has been temporarily disabled due to many failed "
+    "login attempts. You can immediately restore it by resetting your password or you can try again later.";
+const char kAddressLocked[] = "TOO_MANY_ATTEMPTS_TRY_LATER : Too many unsuccessful login attempts. Please try again later.";
+const char kResetsLocked[] = "TOO_MANY_ATTEMPTS_TRY_LATER";
+}  // namespace
+
+bool Throttle::Locked(const std::string& key, int64_t nowMs) {
+  std::lock_guard lock(mutex_);
+  auto it = entries_.find(key);
+  return it != entries_.end() && it->second.lockedUntil > nowMs;
+}
+
+void Throttle::Count(const std::string& key, int limit, int64_t nowMs) {
+  std::lock_guard lock(mutex_);
+  if (entries_.size() > 10000) Prune(nowMs);
+  Entry& e = entries_[key];
+  while (!e.times.empty() && e.times.front() <= nowMs - settings_.windowMs) e.times.pop_front();
+  e.times.push_back(nowMs);
+  if (static_cast<int>(e.times.size()) >= limit) {
+    e.lockedUntil = nowMs + settings_.lockMs;
+    e.times.clear();
+  }
+}
+
+void Throttle::Clear(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  entries_.erase(key);
+}
+
+// Keeps the table small under a flood of distinct keys: what has expired goes.
+void Throttle::Prune(int64_t nowMs) {
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    bool stale = it->second.lockedUntil <= nowMs &&
+                 (it->second.times.empty() || it->second.times.back() <= nowMs - settings_.windowMs);
+    it = stale ? entries_.erase(it) : std::next(it);
+  }
+}
+
 int64_t NowMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
@@ -288,14 +333,27 @@ Identity::Result Identity::SignUp(const json& body) {
                     {"localId", uid}}};
 }
 
-Identity::Result Identity::VerifyPassword(const json& body) {
+Identity::Result Identity::VerifyPassword(const json& body, const std::string& address) {
   std::string email = StringMember(body, "email");
   std::string password = StringMember(body, "password");
   if (!ValidEmail(email)) return Error(400, "INVALID_EMAIL");
   if (password.empty()) return Error(400, "MISSING_PASSWORD");
+  // Checked before the hash is computed: a locked key costs no Argon2id run.
+  int64_t now = SteadyMs();
+  const std::string byAddress = "address " + address, byAccount = "account " + Lower(email);
+  if (throttle_.Locked(byAddress, now)) return Error(400, kAddressLocked);
+  if (throttle_.Locked(byAccount, now)) return Error(400, kAccountLocked);
   Account account;
-  if (!FindByEmail(email, &account)) return Error(400, "EMAIL_NOT_FOUND");
-  if (!CheckPassword(password, account.hash)) return Error(400, "INVALID_PASSWORD");
+  if (!FindByEmail(email, &account)) {
+    throttle_.Count(byAddress, throttleSettings_.failuresPerAddress, now);
+    return Error(400, "EMAIL_NOT_FOUND");
+  }
+  if (!CheckPassword(password, account.hash)) {
+    throttle_.Count(byAddress, throttleSettings_.failuresPerAddress, now);
+    throttle_.Count(byAccount, throttleSettings_.failuresPerAccount, now);
+    return Error(400, "INVALID_PASSWORD");
+  }
+  throttle_.Clear(byAccount);
   std::string refresh;
   if (!IssueRefreshToken(account.uid, &refresh)) return Error(500, "INTERNAL_ERROR");
   return {200, json{{"kind", "identitytoolkit#VerifyPasswordResponse"},
@@ -308,20 +366,30 @@ Identity::Result Identity::VerifyPassword(const json& body) {
                     {"expiresIn", std::to_string(tokenSeconds_)}}};
 }
 
-Identity::Result Identity::SendOobCode(const json& body) {
+Identity::Result Identity::SendOobCode(const json& body, const std::string& address) {
   std::string type = StringMember(body, "requestType");
   std::string email = StringMember(body, "email");
   if (type != "PASSWORD_RESET") return Error(400, "INVALID_REQ_TYPE");
   if (email.empty()) return Error(400, "MISSING_EMAIL");
+  int64_t now = SteadyMs();
+  const std::string byAddress = "resets from " + address, byAccount = "resets of " + Lower(email);
+  if (throttle_.Locked(byAddress, now) || throttle_.Locked(byAccount, now)) return Error(400, kResetsLocked);
+  throttle_.Count(byAddress, throttleSettings_.resetsPerAddress, now);
   Account account;
   if (!FindByEmail(email, &account)) return Error(400, "EMAIL_NOT_FOUND");
-  // No mail leaves the machine: the operator reads the request from the outbox file.
+  throttle_.Count(byAccount, throttleSettings_.resetsPerAccount, now);
+  // No mail leaves the machine: the operator reads the request from the outbox file. It is
+  // rotated once past its bound, so the folder holds at most two files' worth.
+  std::lock_guard outboxLock(outboxMutex_);
   std::string file = dataDir_ + "/outbox.jsonl";
+  struct stat st {};
+  if (::stat(file.c_str(), &st) == 0 && static_cast<size_t>(st.st_size) >= throttleSettings_.outboxBytes)
+    ::rename(file.c_str(), (file + ".1").c_str());
   int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
   if (fd < 0) return Error(500, "INTERNAL_ERROR");
-  std::time_t now = std::time(nullptr);
+  std::time_t wall = std::time(nullptr);
   char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&now));
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&wall));
   std::string line =
       json{{"time", stamp}, {"requestType", type}, {"email", account.email}, {"uid", account.uid}}.dump() + "\n";
   bool ok = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()) && ::fsync(fd) == 0;

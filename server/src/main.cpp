@@ -225,6 +225,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "identity: %s\n", error.c_str());
     return 1;
   }
+  server::ThrottleSettings throttle;
+  throttle.failuresPerAccount = settings.value("signInFailuresPerAccount", throttle.failuresPerAccount);
+  throttle.failuresPerAddress = settings.value("signInFailuresPerAddress", throttle.failuresPerAddress);
+  throttle.resetsPerAccount = settings.value("resetsPerAccount", throttle.resetsPerAccount);
+  throttle.resetsPerAddress = settings.value("resetsPerAddress", throttle.resetsPerAddress);
+  throttle.windowMs = settings.value("throttleWindowSeconds", throttle.windowMs / 1000) * 1000;
+  throttle.lockMs = settings.value("throttleLockSeconds", throttle.lockMs / 1000) * 1000;
+  throttle.outboxBytes = settings.value("outboxBytes", throttle.outboxBytes);
+  identity.SetThrottle(throttle);
   server::DatabaseApi api(store, identity, *ruleSet);
   if (!o.seed.empty() && !server::LoadSeed(o.seed, o.data, settings, store, api, identity, &error)) {
     std::fprintf(stderr, "seed: %s\n", error.c_str());
@@ -253,7 +262,7 @@ int main(int argc, char** argv) {
     if (!CheckKey(req, res, o.apiKey)) return;
     bool ok = false;
     Json body = JsonBody(req, &ok);
-    SendIdentity(res, ok ? identity.VerifyPassword(body) : server::Identity::Error(400, "INVALID_JSON"));
+    SendIdentity(res, ok ? identity.VerifyPassword(body, req.address) : server::Identity::Error(400, "INVALID_JSON"));
   };
   router.Post(account + "verifyPassword", signIn);
   // The v1 names of the same two calls, which newer clients and the emulator use.
@@ -263,7 +272,7 @@ int main(int argc, char** argv) {
     if (!CheckKey(req, res, o.apiKey)) return;
     bool ok = false;
     Json body = JsonBody(req, &ok);
-    SendIdentity(res, ok ? identity.SendOobCode(body) : server::Identity::Error(400, "INVALID_JSON"));
+    SendIdentity(res, ok ? identity.SendOobCode(body, req.address) : server::Identity::Error(400, "INVALID_JSON"));
   });
   router.Post("/securetoken.googleapis.com/v1/token", [&](const server::http::Request& req, server::http::Response& res) {
     if (!CheckKey(req, res, o.apiKey)) return;

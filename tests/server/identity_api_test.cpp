@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <thread>
 
 namespace backend_test {
 namespace {
@@ -167,6 +168,99 @@ TEST_F(IdentityTest, ForgedOrForeignTokensAreRefused) {
   EXPECT_EQ(Send(c, "PUT", "/private/" + uidA + ".json?auth=" + tokenB, "1").status, 401);
   EXPECT_EQ(Send(c, "PUT", "/private/" + uidA + ".json?auth=" + forged, "1").status, 401);
   EXPECT_EQ(Send(c, "PUT", "/private/" + uidA + ".json", "1").status, 401);
+}
+
+}  // namespace
+}  // namespace backend_test
+
+namespace backend_test {
+namespace {
+
+// A server of its own with small throttle bounds, so a test can reach them in a few requests.
+class ThrottleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = MakeTempDir();
+    settings_ = dir_ + ".settings.json";
+    std::ofstream(settings_) << R"({"projectId": "historias-local", "signInFailuresPerAccount": 3,
+        "signInFailuresPerAddress": 8, "resetsPerAccount": 2, "throttleLockSeconds": 2, "outboxBytes": 600})";
+    ASSERT_TRUE(server_.Start(dir_, {"--settings", settings_}));
+  }
+  void TearDown() override {
+    server_.Stop();
+    std::filesystem::remove_all(dir_);
+    std::filesystem::remove(settings_);
+  }
+  // Posts from any loopback address, with the raw connection (the client library binds none).
+  Reply Post(const std::string& endpoint, const Json& body, const char* from = "127.0.0.1") {
+    RawConnection c(server_.port(), from);
+    std::string text = body.dump();
+    c.Write("POST " + endpoint + kKey + " HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: " +
+            std::to_string(text.size()) + "\r\n\r\n" + text);
+    return c.ReadResponse(30);
+  }
+  std::string SignIn(const std::string& email, const std::string& password, const char* from = "127.0.0.1") {
+    Reply r = Post(kAccount + "verifyPassword", {{"email", email}, {"password", password}}, from);
+    if (r.status == 200) return "OK";
+    Json j = r.json();
+    return j.is_object() && j.contains("error") ? j["error"].value("message", "") : r.body;
+  }
+
+  ServerProcess server_;
+  std::string dir_, settings_;
+};
+
+TEST_F(ThrottleTest, RepeatedWrongPasswordsLockTheAccountForAWhile) {
+  for (const char* email : {"guess@example.com", "other@example.com"})
+    ASSERT_EQ(Post(kAccount + "signupNewUser", {{"email", email}, {"password", "secreto1"}}).status, 200);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(SignIn("guess@example.com", "wrong" + std::to_string(i)), "INVALID_PASSWORD");
+  // Locked: even the right password is refused, and no hash is computed for a guess.
+  EXPECT_EQ(SignIn("guess@example.com", "secreto1").rfind("TOO_MANY_ATTEMPTS_TRY_LATER", 0), 0u);
+  EXPECT_EQ(SignIn("GUESS@example.com", "wrong").rfind("TOO_MANY_ATTEMPTS_TRY_LATER", 0), 0u);
+  EXPECT_EQ(SignIn("other@example.com", "secreto1"), "OK");  // other accounts are not affected
+  std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+  EXPECT_EQ(SignIn("guess@example.com", "secreto1"), "OK");
+  // A good sign-in starts the count again.
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(SignIn("guess@example.com", "wrong"), "INVALID_PASSWORD");
+  EXPECT_EQ(SignIn("guess@example.com", "secreto1"), "OK");
+  EXPECT_EQ(SignIn("guess@example.com", "wrong"), "INVALID_PASSWORD");
+}
+
+TEST_F(ThrottleTest, ManyFailuresFromOneAddressLockThatAddress) {
+  ASSERT_EQ(Post(kAccount + "signupNewUser", {{"email", "real@example.com"}, {"password", "secreto1"}}).status, 200);
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(SignIn("nobody" + std::to_string(i) + "@example.com", "secreto1"), "EMAIL_NOT_FOUND");
+  EXPECT_EQ(SignIn("real@example.com", "secreto1").rfind("TOO_MANY_ATTEMPTS_TRY_LATER", 0), 0u);
+  EXPECT_EQ(SignIn("real@example.com", "secreto1", "127.0.0.2"), "OK");
+}
+
+TEST_F(ThrottleTest, PasswordResetsAreLimitedAndTheOutboxStaysBounded) {
+  for (int i = 0; i < 12; ++i) {
+    std::string email = "olvido" + std::to_string(i) + "@example.com";
+    ASSERT_EQ(Post(kAccount + "signupNewUser", {{"email", email}, {"password", "secreto1"}}).status, 200);
+    ASSERT_EQ(Post("/identitytoolkit.googleapis.com/v1/accounts:sendOobCode",
+                   {{"requestType", "PASSWORD_RESET"}, {"email", email}}, i % 2 ? "127.0.0.3" : "127.0.0.4")
+                  .status,
+              200);
+  }
+  Json reset = {{"requestType", "PASSWORD_RESET"}, {"email", "olvido0@example.com"}};
+  EXPECT_EQ(Post("/identitytoolkit.googleapis.com/v1/accounts:sendOobCode", reset, "127.0.0.5").status, 200);
+  Reply flood = Post("/identitytoolkit.googleapis.com/v1/accounts:sendOobCode", reset, "127.0.0.5");
+  EXPECT_EQ(flood.json()["error"]["message"], "TOO_MANY_ATTEMPTS_TRY_LATER");
+  size_t total = 0;
+  std::string newest;
+  for (const char* name : {"outbox.jsonl", "outbox.jsonl.1"}) {
+    std::string file = dir_ + "/" + name;
+    ASSERT_TRUE(std::filesystem::exists(file)) << name;
+    total += std::filesystem::file_size(file);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+  }
+  EXPECT_LE(total, 2 * 600u + 200);
+  std::ifstream outbox(dir_ + "/outbox.jsonl");
+  for (std::string line; std::getline(outbox, line);) newest = line;
+  EXPECT_EQ(Json::parse(newest, nullptr, false)["email"], "olvido0@example.com");
 }
 
 }  // namespace
