@@ -77,6 +77,7 @@ void FirebaseAuthManager::LoginUserByEmail(const std::string& email, const std::
       [self](const platform::HttpError& e) {
         if (!self) return;
         Log::Error("ERROR: " + ErrorText(e));
+        backend::client::ReportIfThrottled(e);
         Events::OnLogin.Invoke(false);
       });
   Log::Debug("Server: LoginUserByEmail");
@@ -99,6 +100,7 @@ void FirebaseAuthManager::PasswordReset(const std::string& email) {
       [self](const platform::HttpError& e) {
         if (!self) return;
         Log::Error("ERROR: " + ErrorText(e));
+        backend::client::ReportIfThrottled(e);
         Events::OnResetPassword.Invoke(false);
       });
   Log::Debug("Server: PasswordReset");

@@ -153,6 +153,9 @@ class FirebaseAuthManager : public engine::Component {
   // Adds `step` to the film's count with the service's increment, so likes arriving together
   // are all counted.
   void AddLikeCountToFilm(const std::string& themeId, const std::string& filmId, int step);
+  // A like as the rules take it: one write that raises the film's count by `step` and records
+  // the film in the user's likes, refused when the user had liked it before.
+  void LikeFilm(const std::string& themeId, const std::string& filmId, int step);
   void UpdateLikeFilmDataFromServer(const std::string& themeId, const std::string& filmId,
                                     std::function<void(int)> callback);
 

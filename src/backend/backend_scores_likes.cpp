@@ -130,6 +130,25 @@ void FirebaseAuthManager::AddLikeCountToFilm(const std::string& themeId, const s
   });
 }
 
+void FirebaseAuthManager::LikeFilm(const std::string& themeId, const std::string& filmId, int step) {
+  const backend::DbPath count = backend::layout::FilmMetaLikes(themeId, filmId);
+  const backend::DbPath record = backend::layout::UserLikes(Uid()).Child(filmId);
+  if (!count.ok() || !record.ok()) {
+    Log::Warning("LikeFilm: the film id or theme id is no valid key");
+    return;
+  }
+  DbCall call{"LikeFilm", HttpMethod::Patch, backend::DbPath()};
+  call.withToken = true;
+  Json body = Json::object();
+  body[count.Text().substr(1)] = {{".sv", {{"increment", step}}}};
+  body[record.Text().substr(1)] = "";
+  call.body = platform::ToJsonText(body);
+  Send(std::move(call), [this](const platform::HttpResponse& r) {
+    LogResponse(r);
+    return true;
+  });
+}
+
 void FirebaseAuthManager::UpdateLikeFilmDataFromServer(const std::string& themeId,
                                                        const std::string& filmId,
                                                        std::function<void(int)> callback) {

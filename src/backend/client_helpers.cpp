@@ -1,5 +1,6 @@
 #include "backend/client_helpers.h"
 
+#include "app/events.h"
 #include "backend/database_layout.h"
 #include "records/text.h"
 
@@ -27,6 +28,12 @@ std::string ErrorText(const platform::HttpError& e) {
   if (e.status) text.append(" (").append(std::to_string(e.status)).append(")");
   if (!e.body.empty()) text.append(" ").append(e.body, 0, 500);
   return text;
+}
+
+bool ReportIfThrottled(const platform::HttpError& e) {
+  if (e.body.find("TOO_MANY_ATTEMPTS_TRY_LATER") == std::string::npos) return false;
+  Events::OnSimplePopup.Invoke("Demasiados intentos", "Esperá unos minutos y volvé a intentar.");
+  return true;
 }
 
 void AddSetMember(FirebaseAuthManager::DbCall& call, const std::string& member) {

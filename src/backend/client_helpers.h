@@ -24,6 +24,9 @@ std::optional<int64_t> ParseDecimal(std::string_view text);
 std::optional<FirebaseAuthManager::Keys> SetKeys(const platform::Json& json);
 
 std::string ErrorText(const platform::HttpError& e);
+// The identity service refused for a while after too many failed attempts: the user is told
+// so with a popup (the screen's own line only says that the sign-in failed).
+bool ReportIfThrottled(const platform::HttpError& e);
 
 // Adds `member` to the set that `call` addresses. A member that is no valid key would name
 // another node once stored, so it spoils the path and the request is refused before sending.

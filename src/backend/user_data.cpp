@@ -155,11 +155,13 @@ bool UserData::OnLike(const std::string& filmId) {
   if (isLiked(filmId)) return false;
   userDataInDatabase.likes.push_back(filmId);
   FirebaseAuthManager* backend = Backend();
-  if (backend) backend->AddUserLikeToServer(filmId);
   const auto film = currentFilm ? currentFilm() : std::nullopt;
   if (film) {
     if (film->likes) *film->likes += LikeStep();
-    if (backend) backend->AddLikeCountToFilm(film->themeId, film->filmId, LikeStep());
+    // The count and the record go in one write: the rules raise a count only with its record.
+    if (backend) backend->LikeFilm(film->themeId, film->filmId, LikeStep());
+  } else if (backend) {
+    backend->AddUserLikeToServer(filmId);
   }
   return true;
 }

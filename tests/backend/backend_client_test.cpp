@@ -2,6 +2,7 @@
 #include <httplib.h>
 
 #include "backend_test_app.h"
+#include "likes_helper.h"
 #include "records/item_data.h"
 
 namespace backend_test {
@@ -212,13 +213,22 @@ TEST_F(BackendClient, LikesArrivingTogetherAreAllCounted) {
     ASSERT_TRUE(r);
     ASSERT_EQ(r->status, 200) << r->body;
   }
-  // Two likes in flight together: a read-then-write total would end at 1.
-  owner->client->AddLikeCountToFilm("-NhQ3xPlaya00000000A", film, 1);
-  owner->client->AddLikeCountToFilm("-NhQ3xPlaya00000000A", film, 1);
-  EXPECT_EQ(owner->client->Http().PendingCount(), 2u);
+  // Two children's likes arriving together (one app state at a time, so the second child's
+  // like is the same write sent from here): a read-then-write total would end at 1.
+  auto [fan, fanToken] = NewLiker(env);
+  ASSERT_FALSE(fanToken.empty());
+  owner->client->LikeFilm("-NhQ3xPlaya00000000A", film, 1);
+  EXPECT_EQ(owner->client->Http().PendingCount(), 1u);
+  EXPECT_EQ(Like(env, fan, fanToken, "-NhQ3xPlaya00000000A", film), 200);
   ASSERT_TRUE(owner->Until([&] {
     return Get("/historias/mdata/-NhQ3xPlaya00000000A/" + film + "/likes") == 2;
   }));
+  // The like is recorded in the child's likes, and a second like of the same film is refused.
+  owner->Settle();
+  EXPECT_EQ(Get("/usuarios/" + owner->user->userDataInDatabase.uid + "/likes/" + film, owner->user->token), "");
+  owner->client->LikeFilm("-NhQ3xPlaya00000000A", film, 1);
+  owner->Settle();
+  EXPECT_EQ(Get("/historias/mdata/-NhQ3xPlaya00000000A/" + film + "/likes"), 2);
 }
 
 TEST_F(BackendClient, CoinsMergeAtSignIn) {
@@ -316,6 +326,33 @@ TEST_F(BackendClient, SignOutForgetsTheProfileInMemoryToo) {
   EXPECT_TRUE(app->user->token.empty());
   EXPECT_FALSE(app->store->HasKey("uid"));
   EXPECT_FALSE(app->store->HasKey("token"));
+}
+
+}  // namespace
+}  // namespace backend_test
+
+namespace backend_test {
+namespace {
+
+TEST_F(BackendClient, ThrottledSignInsAreExplainedInAPopup) {
+  auto app = MakeApp();
+  const std::string email = UniqueEmail("throttled");
+  SignUp(*app, email, "clave-segura-9");
+  std::vector<std::string> popups;
+  std::vector<bool> logins;
+  Listen<const std::string&, const std::string&> popup(
+      Events::OnSimplePopup, [&](const std::string& title, const std::string&) { popups.push_back(title); });
+  Listen<bool> login(Events::OnLogin, [&](bool ok) { logins.push_back(ok); });
+  // The service takes five wrong passwords for one account, then refuses even the right one.
+  for (int i = 0; i < 5; ++i) {
+    app->client->LoginUserByEmail(email, "equivocada" + std::to_string(i));
+    ASSERT_TRUE(app->Until([&] { return logins.size() == static_cast<size_t>(i + 1); }));
+  }
+  EXPECT_TRUE(popups.empty());
+  app->client->LoginUserByEmail(email, "clave-segura-9");
+  ASSERT_TRUE(app->Until([&] { return logins.size() == 6; }));
+  EXPECT_EQ(logins, std::vector<bool>(6, false));
+  EXPECT_EQ(popups, std::vector<std::string>{"Demasiados intentos"});
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "backend/cache.h"
 #include "backend_test_app.h"
+#include "likes_helper.h"
 
 namespace backend_test {
 namespace {
@@ -106,9 +107,7 @@ TEST_F(BackendFilms, KeyframesRoundTripAndUpdateAndDelete) {
 TEST_F(BackendFilms, ReSavingKeepsTheLikes) {
   const std::string id = SaveFilm(Film(1));
   SaveMeta(kPets, id, "Perro volador");
-  app->client->AddLikeCountToFilm(kPets, id, 1);
-  app->client->AddLikeCountToFilm(kPets, id, 1);
-  app->Settle();
+  ASSERT_TRUE(GiveLikes(env, kPets, id, 2));
   SaveMeta(kPets, id, "Perro volador, otra vez", 2);
   int likes = -1;
   app->client->UpdateLikeFilmDataFromServer(kPets, id, [&](int n) { likes = n; });
@@ -151,7 +150,7 @@ TEST_F(BackendFilms, ChallengePagesFollowTheLikesBoundary) {
   for (int likes : {0, 3, 5, 5, 8}) {
     const std::string id = SaveFilm(Film(1));
     SaveMeta(theme, id, "likes " + std::to_string(likes));
-    if (likes) app->client->AddLikeCountToFilm(theme, id, likes);
+    ASSERT_TRUE(GiveLikes(env, theme, id, likes));
     films.emplace_back(id, likes);
   }
   app->Settle();

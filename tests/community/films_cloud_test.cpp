@@ -2,6 +2,7 @@
 // the move of device films, and several accounts (children, the administrator, the official one).
 #include "community/themes_manager.h"
 #include "community_app.h"
+#include "likes_helper.h"
 
 namespace community_test {
 namespace {
@@ -143,8 +144,7 @@ TEST_F(FilmsCloudTest, ChallengePagesInBothOrdersWithCacheHitsAndStaleAnswersDro
     for (int likes = child; likes < 12; likes += 2) {
       app->MakeFilm("likes " + std::to_string(likes), 1);
       ASSERT_TRUE(app->Save());
-      for (int left = likes; left > 0; left -= std::min(left, 10))
-        app->client->AddLikeCountToFilm(p->id, app->films->currentFDataID, std::min(left, 10));
+      ASSERT_TRUE(backend_test::GiveLikes(env, p->id, app->films->currentFDataID, likes));
       app->Settle();
     }
   }

@@ -231,9 +231,11 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"OwnerDeletesMetadata", Who::Owner, "/historias/mdata/{theme}/f1", "null", true},
         WriteCase{"AdminDeletesMetadata", Who::Admin, "/historias/mdata/{theme}/f1", "null", true},
         WriteCase{"OtherDeletesMetadata", Who::Other, "/historias/mdata/{theme}/f1", "null", false},
-        // likes: anyone signed in, upward only, by at most 10
-        WriteCase{"LikeByOne", Who::Other, "/historias/mdata/{theme}/f1/likes", "4", true},
-        WriteCase{"AdminLikeByTen", Who::Admin, "/historias/mdata/{theme}/f1/likes", "13", true},
+        // likes alone (a like is one write with the liker's record: see ProjectLikes)
+        WriteCase{"LikeWithoutRecord", Who::Other, "/historias/mdata/{theme}/f1/likes", "4", false},
+        WriteCase{"AdminLikeWithoutRecord", Who::Admin, "/historias/mdata/{theme}/f1/likes", "13", false},
+        WriteCase{"SaveKeepsTheLikes", Who::Owner, "/historias/mdata/{theme}/f1",
+                  R"~({"thumb": "iVBOR", "name": "Otra vez", "userID": "{owner}", "likes": 3, "speed": 1})~", true},
         WriteCase{"LikeTooBig", Who::Other, "/historias/mdata/{theme}/f1/likes", "14", false},
         WriteCase{"LikeUnchanged", Who::Other, "/historias/mdata/{theme}/f1/likes", "3", false},
         WriteCase{"LikeDownward", Who::Other, "/historias/mdata/{theme}/f1/likes", "2", false},
@@ -269,6 +271,49 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"SelfPromotion", Who::Owner, "/admins/{owner}", "true", false},
         WriteCase{"PrivateThemeList", Who::Admin, "/privateThemes/{theme}", "true", false}),
     [](const testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
+
+// A like: one multi-path write at the root that raises the count and records the film in the
+// liker's own likes, allowed once per child and film.
+struct LikeCase {
+  const char* name;
+  Who who;
+  const char* likes;   // the count written, JSON
+  const char* record;  // whose likes set gets the film, "" for none
+  bool likedBefore;    // the liker's set already holds f1
+  bool expected;
+};
+
+class ProjectLikes : public ProjectRules, public testing::WithParamInterface<LikeCase> {};
+
+TEST_P(ProjectLikes, AreOnePerChildAndFilm) {
+  const auto& c = GetParam();
+  MemorySource before = Database();
+  std::string liker = c.who == Who::Admin ? "{admin}" : c.who == Who::Owner ? "{owner}" : "{other}";
+  // Every liker has a profile, as every signed-up child does.
+  before = before.With(Split(Fill("/usuarios/" + liker + "/uid")), Fill(liker));
+  if (c.likedBefore) before = before.With(Split(Fill("/usuarios/" + liker + "/likes/f1")), "");
+  std::vector<std::vector<std::string>> paths = {Split(Fill("/historias/mdata/{theme}/f1/likes"))};
+  MemorySource after = before.With(paths[0], json::parse(c.likes));
+  if (*c.record) {
+    paths.push_back(Split(Fill(std::string("/usuarios/") + c.record + "/likes/f1")));
+    after = after.With(paths[1], "");
+  }
+  EXPECT_EQ(rules_->CanWriteAll(paths, AuthOf(c.who), before, after, 0), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, ProjectLikes,
+    testing::Values(LikeCase{"ChildLikesOnce", Who::Other, "4", "{other}", false, true},
+                    LikeCase{"AdministratorAddsTen", Who::Admin, "13", "{admin}", false, true},
+                    LikeCase{"OwnerLikesOwnFilmOnce", Who::Owner, "4", "{owner}", false, true},
+                    LikeCase{"SecondLike", Who::Other, "4", "{other}", true, false},
+                    LikeCase{"ChildAddsTen", Who::Other, "13", "{other}", false, false},
+                    LikeCase{"AdministratorAddsOne", Who::Admin, "4", "{admin}", false, false},
+                    LikeCase{"AddsTwo", Who::Other, "5", "{other}", false, false},
+                    LikeCase{"RecordInSomeoneElsesSet", Who::Other, "4", "{owner}", false, false},
+                    LikeCase{"NoRecord", Who::Other, "4", "", false, false},
+                    LikeCase{"SignedOut", Who::Anonymous, "4", "{other}", false, false}),
+    [](const testing::TestParamInfo<LikeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ProjectRules, IndexesCoverTheStoryListOrderings) {
   std::vector<std::string> index = rules_->IndexOn(Split(Fill("/historias/mdata/{theme}")));

@@ -123,21 +123,34 @@ TEST_F(RulesOverServer, UnsharedStoriesAreListedOnlyByTheirOwnersQuery) {
   EXPECT_EQ(Send("GET", node + "/" + film + "/likes", "").status, 200);
 }
 
-TEST_F(RulesOverServer, LikesOnlyGoUpBySmallSteps) {
+TEST_F(RulesOverServer, ALikeIsOnePerChildAndComesWithItsRecord) {
   auto [owner, ownerToken] = NewUser();
   auto [fan, fanToken] = NewUser();
-  ASSERT_FALSE(ownerToken.empty() || fanToken.empty());
-  std::string record = std::string("/historias/mdata/") + kTheme + "/" + Unique("f");
+  auto [other, otherToken] = NewUser();
+  ASSERT_FALSE(ownerToken.empty() || fanToken.empty() || otherToken.empty());
+  for (const auto& [uid, token] : {std::pair{fan, fanToken}, std::pair{other, otherToken}})
+    ASSERT_EQ(Send("PUT", "/usuarios/" + uid, token, {{"username", "Fan"}, {"uid", uid}}).status, 200);
+  std::string id = Unique("f");
+  std::string record = std::string("/historias/mdata/") + kTheme + "/" + id;
   ASSERT_EQ(Send("PUT", record, ownerToken, Film(owner)).status, 200);
+  auto like = [&](const std::string& uid, json count) {
+    return json{{"historias/mdata/" + std::string(kTheme) + "/" + id + "/likes", count},
+                {"usuarios/" + uid + "/likes/" + id, ""}};
+  };
+  json increment = {{".sv", {{"increment", 1}}}};
 
-  EXPECT_EQ(Send("PATCH", record, fanToken, {{"likes", {{".sv", {{"increment", 1}}}}}}).status, 200);
-  EXPECT_EQ(Send("PATCH", record, fanToken, {{"likes", 11}}).status, 200);  // an administrator's 10
-  EXPECT_EQ(Send("PATCH", record, fanToken, {{"likes", 22}}).status, 401);
-  EXPECT_EQ(Send("PATCH", record, fanToken, {{"likes", 5}}).status, 401);
-  EXPECT_EQ(Send("PATCH", record, "", {{"likes", {{".sv", {{"increment", 1}}}}}}).status, 401);
+  EXPECT_EQ(Send("PATCH", record, fanToken, {{"likes", increment}}).status, 401);  // no record
+  EXPECT_EQ(Send("PATCH", "/", fanToken, like(fan, increment)).status, 200);
+  EXPECT_EQ(Send("PATCH", "/", fanToken, like(fan, increment)).status, 401);  // liked before
+  EXPECT_EQ(Send("PATCH", "/", otherToken, like(other, 3)).status, 401);      // by 2
+  EXPECT_EQ(Send("PATCH", "/", otherToken, like(fan, 2)).status, 401);        // into another's set
+  EXPECT_EQ(Send("PATCH", "/", "", like(other, 2)).status, 401);
   EXPECT_EQ(Send("PATCH", record, fanToken, {{"name", "Robada"}}).status, 401);
-  EXPECT_EQ(Send("GET", record + "/likes", "").body, json(11));
-  // The owner's save resets the count, as every save does.
+  EXPECT_EQ(Send("PATCH", record, ownerToken, {{"likes", 5}}).status, 401);  // the owner cannot inflate
+  EXPECT_EQ(Send("PATCH", "/", otherToken, like(other, 2)).status, 200);
+  EXPECT_EQ(Send("GET", record + "/likes", "").body, json(2));
+  EXPECT_EQ(Send("GET", "/usuarios/" + fan + "/likes", fanToken).body, json({{id, ""}}));
+  // The owner's save keeps the count or resets it; only the owner deletes the film.
   EXPECT_EQ(Send("PUT", record, ownerToken, Film(owner)).status, 200);
   EXPECT_EQ(Send("DELETE", record, fanToken).status, 401);
   EXPECT_EQ(Send("DELETE", record, ownerToken).status, 200);
