@@ -3,6 +3,7 @@
 #include "community/themes_ui.h"
 #include "community/winners_ui.h"
 #include "community_app.h"
+#include "likes_helper.h"
 #include "engine/node.h"
 #include "engine/ui_image.h"
 #include "engine/ui_text.h"
@@ -353,8 +354,7 @@ TEST_F(PanelsTest, AnAdministratorNamesWinnersChildrenCannotAndEachPrizeIsPaidOn
       app.MakeFilm((c ? "Beto " : "Ana ") + std::to_string(i), 1);
       ASSERT_TRUE(app.Save());
       children[c].films.push_back(app.films->currentFDataID);
-      app.client->AddLikeCountToFilm(themeId, app.films->currentFDataID, likes[c][i]);
-      app.Settle();
+      ASSERT_TRUE(backend_test::GiveLikes(env, themeId, app.films->currentFDataID, likes[c][i]));
     }
     children[c].score = app.user->userDataInDatabase.score;
     if (c == 1) {
