@@ -31,6 +31,8 @@ std::optional<BackendConfig> BackendConfig::FromJson(const platform::Json& json,
   }
   c.mirelAccountId = platform::GetString(json, "mirelAccountId");
   c.defaultThemeId = platform::GetString(json, "defaultThemeId");
+  c.videoServiceBase = platform::GetString(json, "videoServiceBase");
+  c.videoKey = platform::GetString(json, "videoKey");
   const int64_t page = platform::GetInt(json, "paginationLimit", 25);
   c.paginationLimit = page > 0 && page <= 1000 ? static_cast<int>(page) : 25;
   return c;

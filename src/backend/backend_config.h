@@ -18,6 +18,10 @@ struct BackendConfig {
   std::string mirelAccountId;
   std::string defaultThemeId;
   int paginationLimit = 25;
+  // The video service's player endpoint: its base address (the local server's stand-in by
+  // default) and API key; an empty base leaves the stream lookup off.
+  std::string videoServiceBase;
+  std::string videoKey;
 
   // Missing members keep their defaults; a file that is not a JSON object is an error.
   static std::optional<BackendConfig> FromJson(const platform::Json& json, std::string* error);

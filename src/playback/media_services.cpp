@@ -3,7 +3,19 @@
 #include "engine/engine.h"
 #include "engine/node.h"
 #include "platform/log.h"
+#include "editor/scenario.h"
+#include "editor/screenshot.h"
+#include "engine/ui_image.h"
+#include "platform/gallery.h"
 #include "playback/music_manager.h"
+#include "playback/share_panel.h"
+#include "playback/share_popup.h"
+#include "playback/ui_export_video.h"
+#include "playback/ui_photo.h"
+#include "playback/video_manager.h"
+#include "playback/video_screen.h"
+#include "playback/youtube_parser.h"
+#include "ui/kit.h"
 #include "playback/ui_sfx_manager.h"
 
 namespace {
@@ -36,7 +48,7 @@ std::unique_ptr<MediaServices> MediaServices::Open(const std::filesystem::path& 
 }
 
 MediaServices::MediaServices(const std::filesystem::path& assets, platform::AudioDevice* device)
-    : device_(device), clips_(assets) {}
+    : device_(device), clips_(assets), assets_(assets) {}
 
 MediaServices::~MediaServices() = default;
 
@@ -64,4 +76,84 @@ void MediaServices::InstallManagers(engine::Node& appState) {
   sfx->wrong = clips_.Get("wrong");
   sfx->like = clips_.Get("like");
   sfx->mirelLike = clips_.Get("mirelLike");
+}
+
+void MediaServices::SetVideoService(std::string base, std::string key) {
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  videoBase_ = std::move(base);
+  videoKey_ = std::move(key);
+}
+
+const std::filesystem::path& MediaServices::Pictures() {
+  if (pictures_.empty()) pictures_ = platform::UserPicturesFolder();
+  return pictures_;
+}
+
+VideoManager* MediaServices::BuildChallengeVideo(engine::Node* parent, float width, float height, bool headless) {
+  engine::Node* container = ui::Pinned(parent, "VideoContainer", {0.5f, 0.5f}, {width, height});
+  platform::VideoPlayer::Options options;
+  options.audio = !headless;
+  options.loop = false;
+  auto* screen = container->AddComponent<VideoScreen>(options);
+  screen->clip = (assets_ / "video" / "intro.mp4").string();
+  screen->display = container->AddComponent<engine::RawImage>();
+  engine::Node* logic = parent->CreateChild("ChallengeVideo");
+  auto* parser = logic->AddComponent<YoutubeParser>();
+  parser->url = videoBase_ + "/youtubei/v1/player?key=";
+  parser->key = videoKey_;
+  parser->allowLoopbackHttp = YoutubeParser::PlayableAddress(videoBase_ + "/", true) &&
+                              videoBase_.rfind("http://", 0) == 0;
+  parser->SetEnabled(!videoBase_.empty());
+  auto* manager = logic->AddComponent<VideoManager>();
+  manager->videoPlayer = screen;
+  manager->videoContainer = container;
+  return manager;
+}
+
+void MediaServices::BuildOverlays(engine::Engine& engine, engine::Node& overlays) {
+  SharePanel* sheet = SharePanel::Build(&overlays);
+
+  // The share popup: submit the story to the current challenge now, or later.
+  engine::Node* popupRoot = ui::Box(&overlays, "SharePopup");
+  ui::Backdrop(popupRoot, "Backdrop");
+  engine::Node* face = ui::Panel(popupRoot, "Panel", {0.5f, 0.5f}, {720, 360});
+  ui::Label(ui::Pinned(face, "Question", {0.5f, 1.0f}, {660, 160}, {0, -110}),
+            "¿Querés mandar tu historia al desafío?", ui::TextRole::Heading);
+  auto* popup = popupRoot->AddComponent<SharePopup>();
+  popup->panel = popupRoot;
+  ui::MakeButton(face, "Ok", ui::ButtonSpec().Text("¡Sí!").Toned(ui::Tone::Confirm).At({0.3f, 0.0f}, {0, 60})
+                                 .Sized({240, 72}).Sounds(ui::Sound::Ok))
+      ->onClick.AddListener([popup] { popup->Ok(); });
+  ui::MakeButton(face, "Later", ui::ButtonSpec().Text("Más tarde").Toned(ui::Tone::Neutral)
+                                    .At({0.7f, 0.0f}, {0, 60}).Sized({240, 72}).Sounds(ui::Sound::Cancel))
+      ->onClick.AddListener([popup] { popup->Later(); });
+
+  UIExportVideo* exporter = UIExportVideo::Build(&overlays);
+  exporter->assets = assets_;
+  exporter->folder = Pictures();
+
+  // Overlays are built with their scene, which is already the current one.
+  const std::string scene = engine.Scenes().CurrentScene();
+  if (scene == "Game") {
+    engine::Node* flash = ui::Box(&overlays, "Flash");
+    flash->AddComponent<engine::UIImage>()->color = engine::Color{1, 1, 1, 0.85f};
+    flash->SetActive(false);
+    ui::Button* button = ui::MakeButton(&overlays, "Photo", ui::ButtonSpec().Icon("icons/camera").Round()
+                                                                .At({1.0f, 1.0f}, {-60, -150}).Sized({80, 80}));
+    button->GetNode()->AddComponent<SoundSource>(device_)->clip = clips_.Get("shutter");
+    auto* photo = button->GetNode()->AddComponent<UIPhoto>();
+    photo->flash = flash;
+    photo->folder = Pictures();
+    photo->openShareSheet = [sheet](const platform::ShareRequest& request) { sheet->ShowBehindGate(request); };
+    button->onClick.AddListener([photo] {
+      if (!photo->screenShot)
+        if (Scenario* stage = Scenario::Instance()) photo->screenShot = stage->screenshot;
+      photo->TakePhoto();
+    });
+  } else if (scene == "Player") {
+    ui::MakeButton(&overlays, "ExportVideoButton", ui::ButtonSpec().Text("Exportar video").Toned(ui::Tone::Accent)
+                                                 .At({1.0f, 1.0f}, {-150, -150}).Sized({240, 72})
+                                                 .Sounds(ui::Sound::Open))
+        ->onClick.AddListener([exporter] { exporter->Open(); });
+  }
 }

@@ -60,6 +60,7 @@ SceneKit AppScenes::Kit() {
 std::optional<std::string> AppScenes::Register(engine::Engine& engine, std::string* error) {
   engine::SceneManager& scenes = engine.Scenes();
   if (!media_) media_ = MediaServices::Open(paths_.assets, options_.headless);
+  media_->SetVideoService(backend_.videoServiceBase, backend_.videoKey);
   const SceneKit kit = Kit();
   RegisterShellScenes(scenes, kit);
   // The film maker and the player, with the shared overlays first.
@@ -88,6 +89,7 @@ std::optional<std::string> AppScenes::Register(engine::Engine& engine, std::stri
 engine::Node* AppScenes::BuildOverlays(engine::Engine& engine) const {
   engine::Node* root = BuildShellOverlays(engine);
   BuildMenuOverlays(engine, *root);  // the simple popup and the parental gate
+  if (media_) media_->BuildOverlays(engine, *root);  // share panel and popup, photo, export
   for (const auto& build : overlayBuilders_)
     if (build) build(engine, *root);
   return root;

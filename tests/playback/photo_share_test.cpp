@@ -12,10 +12,13 @@
 #include "editor/screenshot.h"
 #include "engine/ui_canvas.h"
 #include "engine/ui_text.h"
+#include "playback/media_services.h"
 #include "playback/share_panel.h"
 #include "playback/share_popup.h"
 #include "playback/sound_source.h"
+#include "playback/ui_export_video.h"
 #include "playback/ui_photo.h"
+#include "ui/button.h"
 
 namespace {
 
@@ -304,6 +307,68 @@ TEST(PhotoShareTexts, TheBackendsTextsReplaceTheDefaults) {
   EXPECT_EQ(photo->share.subject, "¡Mirá la historia que hice!");
   EXPECT_EQ(photo->share.title, "Compartí tu historia");
   EXPECT_EQ(photo->share.text, "Hice esta historia en Historias. ¡Descargá la app y creá la tuya!");
+}
+
+}  // namespace
+
+// --- the overlays the wiring gives each scene ---
+
+namespace {
+
+class MediaOverlays : public stage_test::StageTest {
+ protected:
+  void SetUp() override {
+    StageTest::SetUp();
+    ::setenv("HOME", dir.path().string().c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (dir.path() / "config").string().c_str(), 1);
+    media = std::make_unique<MediaServices>(stage_test::Assets(), nullptr);
+    for (const char* name : {"Game", "Player"}) {
+      Eng().Scenes().Register(name, [this, name](engine::Engine& e) {
+        engine::Node* overlays = e.CreateNode("Overlays");
+        overlays->AddComponent<engine::Canvas>();
+        media->BuildOverlays(e, *overlays);
+        if (std::string(name) == "Game") StageScenes::BuildGame(e);
+        else StageScenes::BuildPlayer(e);
+      });
+    }
+  }
+  void TearDown() override {
+    StageTest::TearDown();
+    if (home) ::setenv("HOME", home->c_str(), 1);
+  }
+  void Load(const char* name) {
+    Eng().Scenes().LoadScene(name);
+    Step();
+    Step();
+  }
+
+  std::optional<std::string> home = std::getenv("HOME") ? std::optional<std::string>(std::getenv("HOME")) : std::nullopt;
+  platform_test::TempDir dir;
+  std::unique_ptr<MediaServices> media;
+};
+
+TEST_F(MediaOverlays, TheFilmMakerTakesPhotosAndThePlayerExports) {
+  Load("Game");
+  EXPECT_TRUE(Eng().FindComponent<SharePanel>(true));
+  EXPECT_TRUE(Eng().FindComponent<SharePopup>(true));
+  EXPECT_TRUE(Eng().FindComponent<UIExportVideo>(true));
+  EXPECT_FALSE(Eng().FindRecursive("ExportVideoButton") && Eng().FindRecursive("ExportVideoButton")->GetComponent<ui::Button>());
+  UIPhoto* photo = Eng().FindComponent<UIPhoto>(true);
+  ASSERT_TRUE(photo);
+  EXPECT_EQ(photo->folder, dir.path() / "Pictures");
+  photo->GetComponent<ui::Button>()->onClick.Invoke();
+  for (int i = 0; i < 20; ++i) Step();
+  ASSERT_TRUE(photo->LastPhoto());
+  EXPECT_EQ(photo->LastPhoto()->parent_path(), dir.path() / "Pictures");
+
+  Load("Player");
+  EXPECT_FALSE(Eng().FindComponent<UIPhoto>(true));
+  engine::Node* button = Eng().FindRecursive("ExportVideoButton");
+  ASSERT_TRUE(button && button->GetComponent<ui::Button>());
+  UIExportVideo* exporter = Eng().FindComponent<UIExportVideo>(true);
+  button->GetComponent<ui::Button>()->onClick.Invoke();
+  EXPECT_TRUE(exporter->panel->ActiveSelf());
+  EXPECT_EQ(exporter->folder, dir.path() / "Pictures");
 }
 
 }  // namespace

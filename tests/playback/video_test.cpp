@@ -11,6 +11,7 @@
 #include "backend_env.h"
 #include "engine/engine.h"
 #include "engine/ui_image.h"
+#include "playback/media_services.h"
 #include "playback/video_manager.h"
 #include "playback/video_screen.h"
 #include "playback/youtube_parser.h"
@@ -294,6 +295,36 @@ TEST_F(Video, AnUnplayableAddressHidesTheVideoAndTheOverlay) {
   // The next lookup shows it again.
   manager->LoadAndPlay();
   EXPECT_TRUE(container->ActiveSelf());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Video, TheMainPanelsVideoIsBuiltFromTheSettings) {
+  MediaServices media(std::string(HISTORIAS_ROOT) + "/assets", nullptr);
+  media.SetVideoService(base + "/", key);
+  engine::Node* panel = engine.CreateNode("MainPanel");
+  VideoManager* built = media.BuildChallengeVideo(panel, 640, 360, true);
+  YoutubeParser* lookup = built->GetNode()->GetComponent<YoutubeParser>();
+  ASSERT_TRUE(lookup);
+  EXPECT_EQ(lookup->url, base + "/youtubei/v1/player?key=");
+  EXPECT_EQ(lookup->key, key);
+  EXPECT_TRUE(lookup->allowLoopbackHttp);
+  EXPECT_TRUE(lookup->IsEnabled());
+  built->selectedVideoId = [] { return std::string("q3VfLk2Z8aE"); };
+  engine.Step(1.0 / 60);
+  built->LoadAndPlay();
+  ASSERT_TRUE(RunUntil([&] { return built->loadingVideo; }));
+  EXPECT_NE(built->videoPlayer->url.find("/videoplayback/challenge_640.mp4"), std::string::npos);
+
+  // No service configured: the shipped clip plays, and a hosted base never allows plain http.
+  MediaServices offline(std::string(HISTORIAS_ROOT) + "/assets", nullptr);
+  VideoManager* clipOnly = offline.BuildChallengeVideo(engine.CreateNode("Other"), 640, 360, true);
+  EXPECT_FALSE(clipOnly->GetNode()->GetComponent<YoutubeParser>()->IsEnabled());
+  offline.SetVideoService("https://video.example", "k");
+  VideoManager* hosted = offline.BuildChallengeVideo(engine.CreateNode("Hosted"), 640, 360, true);
+  EXPECT_FALSE(hosted->GetNode()->GetComponent<YoutubeParser>()->allowLoopbackHttp);
 }
 
 }  // namespace
