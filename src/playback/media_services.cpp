@@ -152,7 +152,7 @@ void MediaServices::BuildOverlays(engine::Engine& engine, engine::Node& overlays
     });
   } else if (scene == "Player") {
     ui::MakeButton(&overlays, "ExportVideoButton", ui::ButtonSpec().Text("Exportar video").Toned(ui::Tone::Accent)
-                                                 .At({1.0f, 1.0f}, {-150, -150}).Sized({240, 72})
+                                                 .At({1.0f, 0.0f}, {-24, 40}).Sized({240, 72})
                                                  .Sounds(ui::Sound::Open))
         ->onClick.AddListener([exporter] { exporter->Open(); });
   }
