@@ -47,13 +47,21 @@ python3 - "$uid" >"$work/films.json" <<'PY'
 import json, random, sys
 random.seed(7)
 uid = sys.argv[1]
+# New films start at 0 likes: the rules raise a count only with a child's like record.
 films = {"film%05d" % i: {"thumb": "iVBORw0KGgo" + "A" * 1000, "name": "Historia %d" % i, "userID": uid,
-                          "likes": random.randint(0, 10), "speed": 1} for i in range(10000)}
+                          "likes": 0, "speed": 1} for i in range(10000)}
 print(json.dumps(films))
 PY
 curl -s -o /dev/null -w 'seeding 10,000 films: HTTP %{http_code} in %{time_total} s\n' -X PATCH \
   -H 'Content-Type: application/json' --data-binary "@$work/films.json" \
   "$base/historias/mdata/$theme.json?auth=$token&print=silent"
+
+# A multi-path PATCH of 8,000 keyframes under one film: the rules look at the whole film for
+# each updated key, which must stay linear in the number of keys.
+python3 -c 'import json; print(json.dumps({"kf%05d/bgID" % i: 1 for i in range(8000)}))' >"$work/keyframes.json"
+curl -s -o /dev/null -w 'multi-path PATCH of 8,000 keyframes: HTTP %{http_code} in %{time_total} s\n' -X PATCH \
+  -H 'Content-Type: application/json' --data-binary "@$work/keyframes.json" \
+  "$base/historias/$uid/film-big.json?auth=$token&print=silent"
 
 small="/temas/$theme.json"
 page="/historias/mdata/$theme.json?orderBy=%22likes%22&limitToLast=25"
