@@ -4,6 +4,7 @@
 #include "app/events.h"
 #include "backend/backend_client.h"
 #include "backend/user_data.h"
+#include "community/themes_manager.h"
 #include "engine/handle.h"
 #include "engine/node.h"
 #include "film/scenes_data.h"
@@ -64,7 +65,11 @@ void SharePopup::Ok() {
     Save([] { Events::ChangeMainState.Invoke(Data::MainMenuStates::MY_SOTIRES); });
     return;
   }
-  if (selectLastTheme) selectLastTheme();
+  if (selectLastTheme) {
+    selectLastTheme();
+  } else if (Data* data = Data::Instance(); data && data->themesManager) {
+    data->themesManager->SelectLastTheme_Local();
+  }
   Save([] {
     if (Data* data = Data::Instance()) data->LoadLevel("Login");
   });
@@ -72,6 +77,10 @@ void SharePopup::Ok() {
 
 void SharePopup::Later() {
   SetOff();
-  if (setDefaultTheme) setDefaultTheme();
+  if (setDefaultTheme) {
+    setDefaultTheme();
+  } else if (Data* data = Data::Instance(); data && data->themesManager) {
+    data->themesManager->SetDefaultTheme();
+  }
   Save([] { Events::ChangeMainState.Invoke(Data::MainMenuStates::MY_SOTIRES); });
 }

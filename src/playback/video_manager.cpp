@@ -2,6 +2,8 @@
 
 #include "app/data.h"
 #include "app/events.h"
+#include "community/themes_manager.h"
+#include "film/scenes_data.h"
 #include "engine/node.h"
 #include "platform/log.h"
 #include "playback/video_screen.h"
@@ -44,7 +46,7 @@ void VideoManager::LoadAndPlay() {
   videoPlayer->SetTime(0);
   if (youtubeParser && youtubeParser->IsEnabled()) {
     Events::OnVideoError.Invoke(false);
-    youtubeParser->videoId = selectedVideoId ? selectedVideoId() : std::string();
+    youtubeParser->videoId = SelectedVideoId();
     youtubeParser->GetMp4Url([this](const std::string& url) { Play(url); });
     return;
   }
@@ -85,7 +87,19 @@ void VideoManager::OnVideoError(bool show) {
   Events::OnLoading.Invoke(false);
 }
 
+std::string VideoManager::SelectedVideoId() const {
+  if (selectedVideoId) return selectedVideoId();
+  Data* data = Data::Instance();
+  if (data && data->themesManager && data->themesManager->selectedTheme)
+    return data->themesManager->selectedTheme->videoId;
+  return {};
+}
+
 void VideoManager::EndReached() {
-  if (loadThemeStories) loadThemeStories();
+  if (loadThemeStories) {
+    loadThemeStories();
+  } else if (Data* data = Data::Instance(); data && data->scenesData) {
+    data->scenesData->LoadThemeFilmMetadataFromServer(0);
+  }
   Events::ChangeMainState.Invoke(Data::MainMenuStates::ALL_STORIES);
 }

@@ -21,7 +21,7 @@ class VideoManager : public engine::Component {
   bool loadingVideo = false;
 
   // Where the selected challenge's video id comes from, and how its first page of stories is
-  // asked for; the main menu's layout points them at the challenge list and the film store.
+  // asked for; unset, the challenge list's selected theme and the film store on the app state.
   std::function<std::string()> selectedVideoId;
   std::function<void()> loadThemeStories;
 
@@ -39,6 +39,7 @@ class VideoManager : public engine::Component {
  private:
   void EndReached();
   bool OnMainPanel() const;
+  std::string SelectedVideoId() const;
   bool VideosEnabled() const;
 
   bool subscribed_ = false;

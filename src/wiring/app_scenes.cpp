@@ -18,7 +18,9 @@
 #include "platform/json.h"
 #include "platform/log.h"
 #include "platform/settings_store.h"
+#include "menus/main_menu.h"
 #include "playback/media_services.h"
+#include "playback/video_manager.h"
 #include "playback/player_screen.h"
 
 AppScenes::AppScenes(AppSceneOptions options) : options_(std::move(options)) {
@@ -49,6 +51,25 @@ bool AppScenes::Open(std::string* error) {
   return true;
 }
 
+namespace {
+
+void AttachChallengeVideo(engine::Engine& engine, MediaServices& media, bool headless) {
+  MainMenu* menu = engine.FindComponent<MainMenu>(true);
+  engine::Node* box = engine.FindRecursive("Video");
+  if (!menu || !box) return;
+  VideoManager* video = media.BuildChallengeVideo(box, 760, 400, headless);
+  menu->playVideo = [box, video] {
+    box->SetActive(true);
+    video->LoadAndPlay();
+  };
+  menu->pauseVideo = [box, video] {
+    video->Pause();
+    box->SetActive(false);
+  };
+}
+
+}  // namespace
+
 SceneKit AppScenes::Kit() {
   SceneKit kit;
   kit.overlays = [this](engine::Engine& e) { return BuildOverlays(e); };
@@ -67,6 +88,12 @@ std::optional<std::string> AppScenes::Register(engine::Engine& engine, std::stri
   StageScenes::Register(scenes, kit.overlays, [](engine::Engine& e) { BuildPlayerScreen(e); },
                         [](engine::Engine& e) { MenuScenes::BuildFilmMakerMenus(e); });
   MenuScenes::Register(scenes, kit.overlays);  // "Login", "UserScreen"
+  // The main panel plays the selected challenge's video in the menu's video area. Not in
+  // headless runs: they step a manual clock while the video plays on the wall clock, so its end
+  // (which opens the stories) would fall on a different scripted frame every run.
+  scenes.AddLoadedHook([this, &engine](const std::string& name) {
+    if (name == "MainMenu" && media_ && !options_.headless) AttachChallengeVideo(engine, *media_, false);
+  });
   RegisterDevScenes(scenes);
   // Each community panel can be shown alone, on the app state it works on.
   RegisterCommunityPanelScenes(scenes, [kit](engine::Engine& e) {

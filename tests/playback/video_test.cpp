@@ -9,6 +9,7 @@
 #include "app/data.h"
 #include "app/events.h"
 #include "backend_env.h"
+#include "community/themes_manager.h"
 #include "engine/engine.h"
 #include "engine/ui_image.h"
 #include "playback/media_services.h"
@@ -325,6 +326,24 @@ TEST_F(Video, TheMainPanelsVideoIsBuiltFromTheSettings) {
   offline.SetVideoService("https://video.example", "k");
   VideoManager* hosted = offline.BuildChallengeVideo(engine.CreateNode("Hosted"), 640, 360, true);
   EXPECT_FALSE(hosted->GetNode()->GetComponent<YoutubeParser>()->allowLoopbackHttp);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Video, TheSelectedChallengesVideoIsLookedUpByDefault) {
+  auto* themes = data->GetNode()->AddComponent<ThemesManager>();
+  data->themesManager = themes;
+  themes->selectedTheme = std::make_shared<ThemesManager::Theme>();
+  themes->selectedTheme->videoId = "CCCCCCCCCCC";
+  AddManager();
+  manager->selectedVideoId = nullptr;
+  engine.Step(1.0 / 60);
+  manager->LoadAndPlay();
+  EXPECT_EQ(parser->videoId, "CCCCCCCCCCC");
+  ASSERT_TRUE(RunUntil([&] { return manager->loadingVideo; }));
+  EXPECT_EQ(screen->url, base + "/videoplayback/challenge_640.mp4?id=CCCCCCCCCCC");
 }
 
 }  // namespace
