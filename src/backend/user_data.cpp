@@ -8,7 +8,6 @@
 #include "app/settings.h"
 #include "backend/admin_data.h"
 #include "backend/backend_client.h"
-#include "community/themes_manager.h"
 #include "platform/log.h"
 #include "platform/settings_store.h"
 #include "records/item_data.h"
@@ -313,16 +312,9 @@ void UserData::OnThemesLoadedComplete() {
     }
     return;
   }
-  Data* data = Data::Instance();
-  if (!data || !data->themesManager) return;
-  for (const auto& theme : data->themesManager->themes) {
-    if (!theme || !theme->winners) continue;
-    for (size_t i = 0; i < theme->winners->size() && i < 3; ++i) {
-      if ((*theme->winners)[i].userID == userDataInDatabase.uid) {
-        SetThemePrize((*theme->winners)[i].filmID, static_cast<int>(i));
-      }
-    }
-  }
+  if (!challengeWinners) return;
+  for (const ChallengeWin& win : challengeWinners())
+    if (win.userID == userDataInDatabase.uid) SetThemePrize(win.filmID, win.rank);
 }
 
 void UserData::SetThemePrize(const std::string& filmID, int index) {

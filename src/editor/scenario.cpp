@@ -6,6 +6,7 @@
 #include "editor/avatar.h"
 #include "editor/avatar_actions_manager.h"
 #include "editor/avatar_expresions_manager.h"
+#include "editor/character_mover.h"
 #include "editor/scene_data_stage.h"
 #include "editor/scene_object.h"
 #include "editor/scene_objects_manager.h"
@@ -13,7 +14,6 @@
 #include "engine/camera.h"
 #include "engine/node.h"
 #include "film/scenes_data.h"
-#include "playback/movement_manager.h"
 #include "records/so_data.h"
 
 namespace {
@@ -44,7 +44,7 @@ void Scenario::Awake() {
     ScenesData::SetKeyframeShower(&SceneDataStage::AddSceneObjectsToScene);
   }
   if (!sceneObejctsManager) sceneObejctsManager = GetComponent<SceneObjectsManager>();
-  if (!movementManager) movementManager = GetComponent<MovementManager>();
+  if (!movementManager) movementManager = GetComponent<CharacterMover>();
 }
 
 void Scenario::Start() {

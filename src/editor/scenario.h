@@ -14,7 +14,7 @@ class Camera;
 }
 
 class SceneObjectsManager;
-class MovementManager;
+class CharacterMover;
 class Screenshot;
 
 class Scenario : public engine::Component {
@@ -25,7 +25,9 @@ class Scenario : public engine::Component {
 
   SceneObjectsManager* sceneObejctsManager = nullptr;
   Screenshot* screenshot = nullptr;
-  MovementManager* movementManager = nullptr;
+  // Walks the avatars between keyframes; put on the stage's node by the layer that builds the
+  // scene (none: nobody walks).
+  CharacterMover* movementManager = nullptr;
 
   // The registered stage; null when its scene is gone.
   static Scenario* Instance() { return mInstance.Get(); }

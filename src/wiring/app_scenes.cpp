@@ -18,6 +18,7 @@
 #include "platform/json.h"
 #include "platform/log.h"
 #include "platform/settings_store.h"
+#include "playback/movement_manager.h"
 #include "playback/media_services.h"
 #include "playback/player_screen.h"
 
@@ -64,7 +65,7 @@ std::optional<std::string> AppScenes::Register(engine::Engine& engine, std::stri
   const SceneKit kit = Kit();
   RegisterShellScenes(scenes, kit);
   // The film maker and the player, with the shared overlays first.
-  StageScenes::Register(scenes, kit.overlays, [](engine::Engine& e) { BuildPlayerScreen(e); },
+  StageScenes::Register(scenes, kit.overlays, AddMovement, [](engine::Engine& e) { BuildPlayerScreen(e); },
                         [](engine::Engine& e) { MenuScenes::BuildFilmMakerMenus(e); });
   MenuScenes::Register(scenes, kit.overlays);  // "Login", "UserScreen"
   RegisterDevScenes(scenes);

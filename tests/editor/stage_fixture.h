@@ -22,6 +22,7 @@
 #include "engine/resources.h"
 #include "film/scene_data.h"
 #include "film/scenes_data.h"
+#include "playback/movement_manager.h"
 #include "records/so_data.h"
 
 namespace stage_test {
@@ -49,6 +50,7 @@ class StageTest : public ::testing::Test {
     data->colorsManager = colors;
     data->scenesData = store;
     scenario = StageScenes::BuildGame(*engine_);
+    AddMovement(*scenario);
     objects = scenario->sceneObejctsManager;
     Step();
   }

@@ -11,10 +11,13 @@ class StageScenesTest : public stage_test::StageTest {};
 
 TEST_F(StageScenesTest, RegisteredScenesBuildTheirStageAfterTheSharedPart) {
   int before = 0;
-  StageScenes::Register(Eng().Scenes(), [&](engine::Engine&) {
-    ++before;
-    EXPECT_EQ(Eng().FindComponent<Scenario>(), nullptr);  // runs first, on an emptied world
-  });
+  StageScenes::Register(
+      Eng().Scenes(),
+      [&](engine::Engine&) {
+        ++before;
+        EXPECT_EQ(Eng().FindComponent<Scenario>(), nullptr);  // runs first, on an emptied world
+      },
+      AddMovement);
   for (const char* name : {"Player", "Game"}) {
     SCOPED_TRACE(name);
     Eng().Scenes().LoadScene(name);
