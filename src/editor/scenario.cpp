@@ -41,7 +41,10 @@ void Scenario::Awake() {
   if (!mInstance) {
     mInstance = this;
     registered_ = true;
-    ScenesData::SetKeyframeShower(&SceneDataStage::AddSceneObjectsToScene);
+    if (Data* data = Data::Instance(); data && data->scenesData) {
+      filmStore_ = data->scenesData;
+      filmStore_->keyframeShower = &SceneDataStage::AddSceneObjectsToScene;
+    }
   }
   if (!sceneObejctsManager) sceneObejctsManager = GetComponent<SceneObjectsManager>();
   if (!movementManager) movementManager = GetComponent<CharacterMover>();
@@ -62,7 +65,9 @@ void Scenario::OnDestroy() {
   if (registered_) {
     registered_ = false;
     mInstance.Reset();
-    ScenesData::SetKeyframeShower(nullptr);
+    if (filmStore_ && filmStore_->keyframeShower == &SceneDataStage::AddSceneObjectsToScene)
+      filmStore_->keyframeShower = nullptr;
+    filmStore_.Reset();
   }
   if (!subscribed_) return;
   Events::RestartGame.Remove(this, &Scenario::RestartGame);

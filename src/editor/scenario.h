@@ -14,6 +14,7 @@ class Camera;
 }
 
 class SceneObjectsManager;
+class ScenesData;
 class CharacterMover;
 class Screenshot;
 
@@ -46,6 +47,8 @@ class Scenario : public engine::Component {
   void OnDestroy() override;
 
  private:
+  // The film store this stage shows keyframes for, while it stands.
+  engine::Ref<ScenesData> filmStore_;
   void WaitTillScenesLoaded();
 
   static inline engine::Ref<Scenario> mInstance;

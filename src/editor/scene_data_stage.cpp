@@ -122,7 +122,7 @@ void SceneDataStage::AddSO(std::string_view line, SceneObjectsManager* stage) {
       icon->itemName = std::string(pieces[0]);
     }
     if (!icon->itemData) icon->itemData = PackItemFor(icon->itemName);
-    icon->SetIcon();
+    icon->SetIcon(Data::Packs());
     record = icon;
   } else {
     return;

@@ -76,7 +76,7 @@ class StageTest : public ::testing::Test {
     p->itemName = std::move(name);
     p->pos = engine::Vec3(x, y, 0.0f);
     p->id = id;
-    p->SetIcon();
+    p->SetIcon(nullptr);
     return p;
   }
 

@@ -40,7 +40,7 @@ TEST_F(StageScenesTest, APlacedPropIsDrawnInFrontOfTheBackground) {
   auto park = std::make_shared<SOBGData>();
   park->id = 1;
   park->itemName = "Backgrounds/park";
-  park->SetIcon();
+  park->SetIcon(nullptr);
   items->backgrounds.push_back(park);
   auto bg = std::make_shared<SOBGData>();
   bg->id = 1;
