@@ -11,6 +11,7 @@
 #include "platform/log.h"
 #include "platform/settings_store.h"
 #include "records/item_data.h"
+#include "records/text.h"
 
 using platform::Log;
 
@@ -18,9 +19,7 @@ namespace {
 
 std::optional<int> ParseScore(const std::string& text) {
   int value = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc() || ptr != end || text.empty()) return std::nullopt;
+  if (!ParseInteger(text, &value)) return std::nullopt;
   return value;
 }
 
@@ -252,17 +251,18 @@ void UserData::SetScoreFromServer(const std::string& text) {
   }
   userDataInDatabase.score = *server;
   scoreLoaded = true;
-  const int pending = store_ && store_->HasKey("localAddScore")
-                          ? static_cast<int>(store_->GetInt("localAddScore")) : localAddScore;
-  if (store_ && store_->HasKey("localAddScore")) {
-    userDataInDatabase.score = std::max(0, userDataInDatabase.score + pending);
-    StoreLocalAddScore(0);
-    // The merged balance goes back at once, so the coins cannot be lost with this device.
-    if (pending != 0) {
-      if (FirebaseAuthManager* backend = Backend()) backend->SetScoreToServer(userDataInDatabase.score);
-    }
-  }
+  MergeLocalCoins();
   Events::OnUpdateScore.Invoke();
+}
+
+void UserData::MergeLocalCoins() {
+  if (!store_ || !store_->HasKey("localAddScore")) return;
+  const int pending = static_cast<int>(store_->GetInt("localAddScore"));
+  userDataInDatabase.score = std::max(0, userDataInDatabase.score + pending);
+  StoreLocalAddScore(0);
+  // The merged balance goes back at once, so the coins cannot be lost with this device.
+  if (pending != 0)
+    if (FirebaseAuthManager* backend = Backend()) backend->SetScoreToServer(userDataInDatabase.score);
 }
 
 void UserData::MigrateScoreToServer() {
@@ -285,14 +285,7 @@ void UserData::UpdateScoreFromServerOnLogin(const std::string& text) {
     if (FirebaseAuthManager* backend = Backend()) backend->SetScoreToServer(userDataInDatabase.score);
   } else {
     userDataInDatabase.score = *server;
-    if (store_ && store_->HasKey("localAddScore")) {
-      const int pending = static_cast<int>(store_->GetInt("localAddScore"));
-      userDataInDatabase.score = std::max(0, userDataInDatabase.score + pending);
-      StoreLocalAddScore(0);
-      if (pending != 0) {
-        if (FirebaseAuthManager* backend = Backend()) backend->SetScoreToServer(userDataInDatabase.score);
-      }
-    }
+    MergeLocalCoins();
   }
   if (store_) store_->DeleteKey("score");
   Events::OnUpdateScore.Invoke();

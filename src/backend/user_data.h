@@ -102,6 +102,8 @@ class UserData : public engine::Component {
   int InitialScore() const;
   int ScoreAddStep() const;
   void StoreLocalAddScore(int value);
+  // Coins earned on the device while the balance was not on the service join it once.
+  void MergeLocalCoins();
   void LoadLikesAndWinners();
   void ClearProfileInMemory();
 
