@@ -27,6 +27,7 @@ class Cache;
 class AdminData;
 class AssetBundlesManager;
 class AdmobManager;
+class PackSprites;
 
 class Data : public engine::Component {
  public:
@@ -62,6 +63,8 @@ class Data : public engine::Component {
   Cache* cache = nullptr;
   AdminData* adminData = nullptr;
   AssetBundlesManager* bundlesManager = nullptr;
+  // Where the pictures of asset packs come from (the pack store, as the records see it).
+  PackSprites* packSprites = nullptr;
   AdmobManager* admobManager = nullptr;
   platform::SettingsStore* store = nullptr;
 
@@ -75,6 +78,11 @@ class Data : public engine::Component {
   // The registered instance; when it is gone, the first living app state created, registered
   // anew. Null when there is none.
   static Data* Instance();
+  // The registered app state's pack pictures; null without an app state or a pack store.
+  static PackSprites* Packs() {
+    Data* data = Instance();
+    return data ? data->packSprites : nullptr;
+  }
 
   void LoadLevel(const std::string& levelName);
   void ChangeMainState(MainMenuStates state);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "app/data.h"
 #include "engine/image.h"
 #include "platform/log.h"
 
@@ -133,10 +134,8 @@ engine::TexturePtr AssetBundle::LoadSprite(std::string_view path) {
 
 // --- AssetBundlesManager ---
 
-void AssetBundlesManager::Awake() { SOData::SetPackSprites(this); }
-
 void AssetBundlesManager::OnDestroy() {
-  if (SOData::GetPackSprites() == this) SOData::SetPackSprites(nullptr);
+  if (Data* data = Data::Instance(); data && data->packSprites == this) data->packSprites = nullptr;
 }
 
 std::optional<std::filesystem::path> AssetBundlesManager::ResolvePackAddress(const std::filesystem::path& dataPath,

@@ -81,7 +81,6 @@ class AssetBundlesManager : public engine::Component, public PackSprites {
                                                                  std::string* why = nullptr);
 
  protected:
-  void Awake() override;
   void OnDestroy() override;
 
  private:

@@ -144,7 +144,7 @@ void FirebaseAuthManager::OnUserLogin(const std::string& uid, const std::string&
       return true;
     }
     if (!r.json.is_object()) return false;
-    UserDataInDatabase record;
+    UserData::UserDataInDatabase record;
     record.username = platform::GetString(r.json, "username");
     record.email = platform::GetString(r.json, "email");
     record.uid = platform::GetString(r.json, "uid");

@@ -41,11 +41,6 @@ class FirebaseAuthManager : public engine::Component {
   struct PostResponse {
     std::string name;
   };
-  // Read-only view of a user record read back.
-  struct UserDataInDatabase {
-    std::string username, email, uid, deviceID;
-    int score = 0;
-  };
   // A theme record as the database keeps it; its key is its id.
   struct ThemeRecord {
     std::string id, name, videoId;

@@ -22,6 +22,7 @@ void InstallBackendManagers(engine::Node& appState, Data& data, const BackendCon
                             const std::string& deviceId, const std::filesystem::path& dataDir) {
   data.bundlesManager = appState.AddComponent<AssetBundlesManager>();
   data.bundlesManager->dataPath = dataDir;
+  data.packSprites = data.bundlesManager;
   data.firebaseAuthManager =
       appState.AddComponent<FirebaseAuthManager>(config, std::make_unique<platform::DesktopPushClient>());
   data.adminData = appState.AddComponent<AdminData>(config.adminIds, config.mirelAccountId);

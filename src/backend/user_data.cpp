@@ -8,10 +8,10 @@
 #include "app/settings.h"
 #include "backend/admin_data.h"
 #include "backend/backend_client.h"
-#include "community/themes_manager.h"
 #include "platform/log.h"
 #include "platform/settings_store.h"
 #include "records/item_data.h"
+#include "records/text.h"
 
 using platform::Log;
 
@@ -19,9 +19,7 @@ namespace {
 
 std::optional<int> ParseScore(const std::string& text) {
   int value = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc() || ptr != end || text.empty()) return std::nullopt;
+  if (!ParseInteger(text, &value)) return std::nullopt;
   return value;
 }
 
@@ -253,17 +251,18 @@ void UserData::SetScoreFromServer(const std::string& text) {
   }
   userDataInDatabase.score = *server;
   scoreLoaded = true;
-  const int pending = store_ && store_->HasKey("localAddScore")
-                          ? static_cast<int>(store_->GetInt("localAddScore")) : localAddScore;
-  if (store_ && store_->HasKey("localAddScore")) {
-    userDataInDatabase.score = std::max(0, userDataInDatabase.score + pending);
-    StoreLocalAddScore(0);
-    // The merged balance goes back at once, so the coins cannot be lost with this device.
-    if (pending != 0) {
-      if (FirebaseAuthManager* backend = Backend()) backend->SetScoreToServer(userDataInDatabase.score);
-    }
-  }
+  MergeLocalCoins();
   Events::OnUpdateScore.Invoke();
+}
+
+void UserData::MergeLocalCoins() {
+  if (!store_ || !store_->HasKey("localAddScore")) return;
+  const int pending = static_cast<int>(store_->GetInt("localAddScore"));
+  userDataInDatabase.score = std::max(0, userDataInDatabase.score + pending);
+  StoreLocalAddScore(0);
+  // The merged balance goes back at once, so the coins cannot be lost with this device.
+  if (pending != 0)
+    if (FirebaseAuthManager* backend = Backend()) backend->SetScoreToServer(userDataInDatabase.score);
 }
 
 void UserData::MigrateScoreToServer() {
@@ -286,14 +285,7 @@ void UserData::UpdateScoreFromServerOnLogin(const std::string& text) {
     if (FirebaseAuthManager* backend = Backend()) backend->SetScoreToServer(userDataInDatabase.score);
   } else {
     userDataInDatabase.score = *server;
-    if (store_ && store_->HasKey("localAddScore")) {
-      const int pending = static_cast<int>(store_->GetInt("localAddScore"));
-      userDataInDatabase.score = std::max(0, userDataInDatabase.score + pending);
-      StoreLocalAddScore(0);
-      if (pending != 0) {
-        if (FirebaseAuthManager* backend = Backend()) backend->SetScoreToServer(userDataInDatabase.score);
-      }
-    }
+    MergeLocalCoins();
   }
   if (store_) store_->DeleteKey("score");
   Events::OnUpdateScore.Invoke();
@@ -313,16 +305,9 @@ void UserData::OnThemesLoadedComplete() {
     }
     return;
   }
-  Data* data = Data::Instance();
-  if (!data || !data->themesManager) return;
-  for (const auto& theme : data->themesManager->themes) {
-    if (!theme || !theme->winners) continue;
-    for (size_t i = 0; i < theme->winners->size() && i < 3; ++i) {
-      if ((*theme->winners)[i].userID == userDataInDatabase.uid) {
-        SetThemePrize((*theme->winners)[i].filmID, static_cast<int>(i));
-      }
-    }
-  }
+  if (!challengeWinners) return;
+  for (const ChallengeWin& win : challengeWinners())
+    if (win.userID == userDataInDatabase.uid) SetThemePrize(win.filmID, win.rank);
 }
 
 void UserData::SetThemePrize(const std::string& filmID, int index) {

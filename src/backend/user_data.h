@@ -84,6 +84,15 @@ class UserData : public engine::Component {
   };
   std::function<std::optional<LikedFilm>()> currentFilm;
 
+  // A place among the first three of a listed challenge (rank 0 is the winner).
+  struct ChallengeWin {
+    std::string userID;
+    std::string filmID;
+    int rank = 0;
+  };
+  // The challenge list lives above the profile; its owner wires where the prizes come from.
+  std::function<std::vector<ChallengeWin>()> challengeWinners;
+
  protected:
   void Awake() override;
   void Start() override;
@@ -93,6 +102,8 @@ class UserData : public engine::Component {
   int InitialScore() const;
   int ScoreAddStep() const;
   void StoreLocalAddScore(int value);
+  // Coins earned on the device while the balance was not on the service join it once.
+  void MergeLocalCoins();
   void LoadLikesAndWinners();
   void ClearProfileInMemory();
 

@@ -8,4 +8,9 @@ class Node;
 }
 class Data;
 
+class ThemesManager;
+class UserData;
+
 void InstallCommunityManagers(engine::Node& appState, Data& data, const BackendConfig& config);
+// The profile pays the prizes of the challenges this list holds.
+void ConnectChallengePrizes(ThemesManager& themes, UserData& user);

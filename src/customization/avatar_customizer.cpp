@@ -175,7 +175,7 @@ void AvatarCustomizer::LoadImage(engine::SpriteRenderer* container, Customizatio
     const std::string path =
         "assets/update_assets/" + item.bundleName + "/customization/" + item.cloth + "/" + file + ".png";
     platform::Log::Info("AvatarCustomizer: " + path);
-    if (PackSprites* packs = SOData::GetPackSprites()) sprite = packs->LoadSprite(item.bundleName, path);
+    if (PackSprites* packs = Data::Packs()) sprite = packs->LoadSprite(item.bundleName, path);
   } else {
     sprite = engine::Resources::Default().LoadTexture("customization/all/" + item.cloth + "/" + file);
   }

@@ -1,7 +1,6 @@
 #include "customization/avatar_model.h"
 
 #include <algorithm>
-#include <charconv>
 #include <filesystem>
 #include <system_error>
 
@@ -13,6 +12,7 @@
 #include "platform/data_folder.h"
 #include "platform/json.h"
 #include "platform/log.h"
+#include "records/text.h"
 
 namespace {
 
@@ -99,11 +99,7 @@ void BuildNode(const AvatarModel::NodeSpec& spec, engine::Node* node, float pare
   for (const auto& child : spec.children) BuildNode(child, node->CreateChild(child.name), depth, resources);
 }
 
-bool ParseInt(std::string_view text, int32_t& out) {
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, out);
-  return ec == std::errc() && ptr == end && !text.empty();
-}
+bool ParseInt(std::string_view text, int32_t& out) { return ParseInteger(text, &out); }
 
 void CollectPaths(const AvatarModel::NodeSpec& spec, const std::string& prefix, std::vector<std::string>& out) {
   for (const auto& child : spec.children) {

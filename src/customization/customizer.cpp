@@ -1,7 +1,6 @@
 #include "customization/customizer.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "platform/log.h"
 #include "records/text.h"
@@ -27,8 +26,7 @@ std::optional<CustomizationData> Customizer::SetCustomDataItem(std::string_view 
   const auto parts = SplitText(stem, '_');
   if (parts.size() < 5) return std::nullopt;
   int id = 0;
-  auto res = std::from_chars(parts[2].data(), parts[2].data() + parts[2].size(), id);
-  if (parts[2].empty() || res.ec != std::errc() || res.ptr != parts[2].data() + parts[2].size()) return std::nullopt;
+  if (!ParseInteger(parts[2], &id)) return std::nullopt;
   CustomizationData item;
   if (parts[0] == "boy")
     item.sex = sexs::BOY;

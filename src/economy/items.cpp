@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "app/data.h"
 #include "app/events.h"
 #include "platform/data_folder.h"
 #include "platform/json.h"
@@ -114,7 +115,7 @@ void Items::LoadConfigured(const std::filesystem::path& dataDir) {
   if (auto fin = ReadList(dataDir / "fin.json", false)) {
     auto f = std::make_shared<SOIconData>();
     if (ReadCommon(*fin, *f)) {
-      f->SetIcon();
+      f->SetIcon(Data::Packs());
       finItem = std::move(f);
     } else {
       platform::Log::Warning("Items: the end sign record is malformed");
@@ -137,7 +138,7 @@ void Items::AddItems(const std::vector<Categories>& categories) {
         auto r = std::make_shared<SOIconData>();
         r->itemData = item;
         r->itemName = "objects/" + item->partName;
-        r->SetIcon();
+        r->SetIcon(Data::Packs());
         props.push_back(std::move(r));
       }
     }
@@ -148,7 +149,7 @@ void Items::AddItems(const std::vector<Categories>& categories) {
         r->itemData = item;
         r->id = item->id;
         r->itemName = "Backgrounds/" + item->partName;
-        r->SetIcon();
+        r->SetIcon(Data::Packs());
         bgs.push_back(std::move(r));
       }
     }

@@ -5,6 +5,7 @@
 #include "app/data.h"
 #include "app/events.h"
 #include "app/settings.h"
+#include "editor/character_mover.h"
 #include "editor/scenario.h"
 #include "editor/scene_data_stage.h"
 #include "editor/scene_objects_manager.h"
@@ -13,7 +14,6 @@
 #include "engine/node.h"
 #include "engine/ui_button.h"
 #include "film/scenes_data.h"
-#include "playback/movement_manager.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "editor/avatar.h"
 #include "editor/avatar_actions_manager.h"
 #include "editor/avatar_expresions_manager.h"
+#include "editor/character_mover.h"
 #include "editor/scene_data_stage.h"
 #include "editor/scene_object.h"
 #include "editor/scene_objects_manager.h"
@@ -13,7 +14,6 @@
 #include "engine/camera.h"
 #include "engine/node.h"
 #include "film/scenes_data.h"
-#include "playback/movement_manager.h"
 #include "records/so_data.h"
 
 namespace {
@@ -41,10 +41,13 @@ void Scenario::Awake() {
   if (!mInstance) {
     mInstance = this;
     registered_ = true;
-    ScenesData::SetKeyframeShower(&SceneDataStage::AddSceneObjectsToScene);
+    if (Data* data = Data::Instance(); data && data->scenesData) {
+      filmStore_ = data->scenesData;
+      filmStore_->keyframeShower = &SceneDataStage::AddSceneObjectsToScene;
+    }
   }
   if (!sceneObejctsManager) sceneObejctsManager = GetComponent<SceneObjectsManager>();
-  if (!movementManager) movementManager = GetComponent<MovementManager>();
+  if (!movementManager) movementManager = GetComponent<CharacterMover>();
 }
 
 void Scenario::Start() {
@@ -62,7 +65,9 @@ void Scenario::OnDestroy() {
   if (registered_) {
     registered_ = false;
     mInstance.Reset();
-    ScenesData::SetKeyframeShower(nullptr);
+    if (filmStore_ && filmStore_->keyframeShower == &SceneDataStage::AddSceneObjectsToScene)
+      filmStore_->keyframeShower = nullptr;
+    filmStore_.Reset();
   }
   if (!subscribed_) return;
   Events::RestartGame.Remove(this, &Scenario::RestartGame);

@@ -14,7 +14,8 @@ class Camera;
 }
 
 class SceneObjectsManager;
-class MovementManager;
+class ScenesData;
+class CharacterMover;
 class Screenshot;
 
 class Scenario : public engine::Component {
@@ -25,7 +26,9 @@ class Scenario : public engine::Component {
 
   SceneObjectsManager* sceneObejctsManager = nullptr;
   Screenshot* screenshot = nullptr;
-  MovementManager* movementManager = nullptr;
+  // Walks the avatars between keyframes; put on the stage's node by the layer that builds the
+  // scene (none: nobody walks).
+  CharacterMover* movementManager = nullptr;
 
   // The registered stage; null when its scene is gone.
   static Scenario* Instance() { return mInstance.Get(); }
@@ -44,6 +47,8 @@ class Scenario : public engine::Component {
   void OnDestroy() override;
 
  private:
+  // The film store this stage shows keyframes for, while it stands.
+  engine::Ref<ScenesData> filmStore_;
   void WaitTillScenesLoaded();
 
   static inline engine::Ref<Scenario> mInstance;

@@ -9,12 +9,12 @@
 #include "app/data.h"
 #include "app/events.h"
 #include "economy/items.h"
+#include "editor/character_mover.h"
 #include "editor/scenario.h"
 #include "editor/scene_objects_manager.h"
 #include "film/scene_data.h"
 #include "film/scenes_data.h"
 #include "platform/log.h"
-#include "playback/movement_manager.h"
 #include "records/item_data.h"
 #include "records/so_data.h"
 #include "records/text.h"
@@ -122,7 +122,7 @@ void SceneDataStage::AddSO(std::string_view line, SceneObjectsManager* stage) {
       icon->itemName = std::string(pieces[0]);
     }
     if (!icon->itemData) icon->itemData = PackItemFor(icon->itemName);
-    icon->SetIcon();
+    icon->SetIcon(Data::Packs());
     record = icon;
   } else {
     return;
@@ -175,7 +175,7 @@ engine::Vec3 SceneDataStage::CharacterShouldWalkTo(const SceneData* following, c
 }
 
 void SceneDataStage::MakeCharactersWalk(const SceneData& active, const SceneData* following, float timeToNextFrame,
-                                        MovementManager* movement) {
+                                        CharacterMover* movement) {
   if (!HasLines(&active) || !movement) return;
   const std::vector<std::string> lines = *active.all;
   for (const std::string& line : lines) {

@@ -9,7 +9,7 @@
 class SceneData;
 class ScenesData;
 class SceneObjectsManager;
-class MovementManager;
+class CharacterMover;
 struct SOData;
 
 class SceneDataStage {
@@ -35,7 +35,7 @@ class SceneDataStage {
   // Where the avatar must walk to in `following`; (0, 0, 0) means it does not walk.
   static engine::Vec3 CharacterShouldWalkTo(const SceneData* following, const SOData& record, int avatarID);
   static void MakeCharactersWalk(const SceneData& active, const SceneData* following, float timeToNextFrame,
-                                 MovementManager* movement);
+                                 CharacterMover* movement);
   // The same for the film store's active keyframe, through the registered stage.
   static void MakeCharactersWalk(ScenesData& store, float timeToNextFrame);
 };

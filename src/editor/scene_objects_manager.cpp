@@ -178,7 +178,7 @@ void SceneObjectsManager::RefreshPictures() {
     if (IsBalloon(name) || name == "objects/balloon_5" || name == "objects/fin") {
       picture = icon->SetRealIcon();
     } else {
-      icon->SetIcon();
+      icon->SetIcon(Data::Packs());
       picture = icon->icon;
     }
     // The end sign draws its own pieces; a balloon's first renderer is its picture.

@@ -27,7 +27,6 @@
 #include "engine/resources.h"
 #include "engine/sprite_renderer.h"
 #include "platform/log.h"
-#include "playback/movement_manager.h"
 
 namespace {
 
@@ -175,7 +174,6 @@ Scenario* StageScenes::BuildStage(engine::Engine& engine) {
   objects->object_to_instantiate = PropTemplate();
   objects->objectSignal_to_instantiate = {BalloonTemplate(0), BalloonTemplate(1)};
   objects->finalSignal_to_instantiate = {EndSignTemplate()};
-  stage->AddComponent<MovementManager>();
   stage->AddComponent<SceneObjectsOrderer>();
   auto* scenario = stage->AddComponent<Scenario>();
   scenario->cam = cam;
@@ -195,16 +193,18 @@ Scenario* StageScenes::BuildGame(engine::Engine& engine) {
 Scenario* StageScenes::BuildPlayer(engine::Engine& engine) { return BuildStage(engine); }
 
 void StageScenes::Register(engine::SceneManager& scenes, std::function<void(engine::Engine&)> before,
-                           std::function<void(engine::Engine&)> playerOverlay,
+                           StagePart mover, std::function<void(engine::Engine&)> playerOverlay,
                            std::function<void(engine::Engine&)> gameOverlay) {
-  scenes.Register("Game", [before, gameOverlay](engine::Engine& engine) {
+  scenes.Register("Game", [before, mover, gameOverlay](engine::Engine& engine) {
     if (before) before(engine);
-    BuildGame(engine);
+    Scenario* stage = BuildGame(engine);
+    if (mover) mover(*stage);
     if (gameOverlay) gameOverlay(engine);
   });
-  scenes.Register("Player", [before, playerOverlay](engine::Engine& engine) {
+  scenes.Register("Player", [before, mover, playerOverlay](engine::Engine& engine) {
     if (before) before(engine);
-    BuildPlayer(engine);
+    Scenario* stage = BuildPlayer(engine);
+    if (mover) mover(*stage);
     if (playerOverlay) playerOverlay(engine);
   });
 }

@@ -29,11 +29,13 @@ class StageScenes {
   static Scenario* BuildPlayer(engine::Engine& engine);
 
   // Registers "Game" and "Player". `before` runs first in each (the shared overlays, which
-  // must hear the others' start-up); `playerOverlay` builds the player's own screen over its
-  // stage and `gameOverlay` what the film maker carries from above the editor (the hamburger and
-  // the side menu).
+  // must hear the others' start-up). The others come from above the editor: `mover` puts the
+  // walker of avatars (a CharacterMover) on each stage built, `playerOverlay` builds the
+  // player's own screen over its stage and `gameOverlay` what the film maker carries (the
+  // hamburger and the side menu).
+  using StagePart = std::function<void(Scenario& stage)>;
   static void Register(engine::SceneManager& scenes, std::function<void(engine::Engine&)> before = {},
-                       std::function<void(engine::Engine&)> playerOverlay = {},
+                       StagePart mover = {}, std::function<void(engine::Engine&)> playerOverlay = {},
                        std::function<void(engine::Engine&)> gameOverlay = {});
 
   // The object templates the stage copies.

@@ -93,7 +93,7 @@ void ScenesData::RemoveScene(int) {
 }
 
 void ScenesData::AddSceneObjectsToScene(bool next) {
-  if (keyframeShower_) keyframeShower_(*this, next);
+  if (keyframeShower) keyframeShower(*this, next);
 }
 
 void ScenesData::ChangeSpeed(int speed) {

@@ -121,7 +121,7 @@ class ScenesData : public engine::Component {
   void AddSceneObjectsToScene(bool next);
   // The stage lives above the film store, so it registers how a keyframe reaches it.
   using KeyframeShower = void (*)(ScenesData& store, bool next);
-  static void SetKeyframeShower(KeyframeShower shower) { keyframeShower_ = shower; }
+  KeyframeShower keyframeShower = nullptr;
   void ChangeSpeed(int speed);
 
   // --- films ---
@@ -217,7 +217,6 @@ class ScenesData : public engine::Component {
                              const std::string& key);
   bool RemoveDeviceFilm(const FilmData& film, FilmList& remaining);
 
-  static inline KeyframeShower keyframeShower_ = nullptr;
   std::shared_ptr<FilmData> thumbPending_;
   static constexpr char sdSeparator = '|';
   static constexpr char fieldSeparator = '#';

@@ -29,6 +29,7 @@
 #include "platform/json.h"
 #include "platform/log.h"
 #include "playback/media_services.h"
+#include "playback/movement_manager.h"
 
 namespace {
 
@@ -97,6 +98,7 @@ FilmExportResult ExportFilm(const FilmExportOptions& o) {
   media.InstallManagers(*app);
 
   Scenario* scenario = StageScenes::BuildPlayer(engine);
+  AddMovement(*scenario);  // the avatars walk in the exported film as they do in the player
   FilmMakerUI* film = BuildFilmPanel(engine);
   engine.Step(0.0);
 

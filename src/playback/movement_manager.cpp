@@ -58,6 +58,10 @@ void MovementManager::StopWalks() {
   }
 }
 
+void AddMovement(Scenario& stage) {
+  stage.movementManager = stage.GetNode()->AddComponent<MovementManager>();
+}
+
 CharacterWalk::CharacterWalk(engine::Vec2 from, engine::Vec2 to, float duration)
     : from_(from), to_(to), duration_(duration) {}
 

@@ -1,13 +1,15 @@
 // MovementManager: walks (or runs) one avatar of the stage to its place in the next keyframe.
 #pragma once
 
+#include "editor/character_mover.h"
 #include "engine/component.h"
 #include "engine/math.h"
 
 class Avatar;
+class Scenario;
 class SceneObjectsManager;
 
-class MovementManager : public engine::Component {
+class MovementManager : public engine::Component, public CharacterMover {
  public:
   static constexpr float kMinimumDistance = 1.5f;  // shorter moves are not made
   static constexpr float kRunDistance = 5.0f;      // longer moves run; up to this they walk
@@ -15,11 +17,11 @@ class MovementManager : public engine::Component {
   // Moves the avatar whose record id is avatarID to `to` in timeToNextFrame seconds at constant
   // speed. `to` is a keyframe position: the container's own x and y, like the records; its z is
   // not used. An id not on the stage is ignored.
-  void MoveCharacter(int avatarID, engine::Vec3 to, float timeToNextFrame);
+  void MoveCharacter(int avatarID, engine::Vec3 to, float timeToNextFrame) override;
 
   // Ends every walk on the stage at once: each walker stands at its record's place again and
   // goes back to its recorded action (playback was stopped).
-  void StopWalks();
+  void StopWalks() override;
 
   // The stage whose avatars move: the manager on this node, else the registered stage's.
   SceneObjectsManager* Stage() const;
@@ -45,3 +47,6 @@ class CharacterWalk : public engine::Component {
   float duration_;
   float elapsed_ = 0.0f;
 };
+
+// Puts a MovementManager on the stage and makes it the stage's walker.
+void AddMovement(Scenario& stage);

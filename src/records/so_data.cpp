@@ -32,7 +32,7 @@ engine::TexturePtr SOData::LoadPackaged(const std::string& itemName) {
   return engine::Resources::Default().LoadTexture(itemName);
 }
 
-engine::TexturePtr SOData::FindPicture(const std::string& itemName, const ItemData* item) {
+engine::TexturePtr SOData::FindPicture(const std::string& itemName, const ItemData* item, PackSprites* packs) {
   if (item && !item->bundleName.empty()) {
     // Pack names come from the catalogue; they still must not reach outside the pack folder.
     if (!IsPackagedName(item->bundleName) || item->bundleName.find('/') != std::string::npos ||
@@ -41,14 +41,14 @@ engine::TexturePtr SOData::FindPicture(const std::string& itemName, const ItemDa
       return nullptr;
     }
     const std::string path = "assets/update_assets/" + item->bundleName + "/" + itemName + ".png";
-    engine::TexturePtr sprite = packs_ ? packs_->LoadSprite(item->bundleName, path) : nullptr;
+    engine::TexturePtr sprite = packs ? packs->LoadSprite(item->bundleName, path) : nullptr;
     platform::Log::Debug("SOData: pack picture " + path + " -> " + (sprite ? sprite->Name() : std::string("none")));
     return sprite;
   }
   return LoadPackaged(itemName);
 }
 
-void SOIconData::SetIcon() { icon = FindPicture(itemName, itemData.get()); }
+void SOIconData::SetIcon(PackSprites* packs) { icon = FindPicture(itemName, itemData.get(), packs); }
 
 engine::TexturePtr SOIconData::SetRealIcon() const { return LoadPackaged(GetRealImageFor(itemName)); }
 
@@ -56,7 +56,7 @@ std::string SOIconData::GetRealImageFor(const std::string& itemName) {
   return itemName == "objects/balloon_5" ? "empty" : itemName;
 }
 
-void SOBGData::SetIcon() { icon = FindPicture(itemName, itemData.get()); }
+void SOBGData::SetIcon(PackSprites* packs) { icon = FindPicture(itemName, itemData.get(), packs); }
 
 const char* SOActionData::TypeName(types type) {
   const auto i = static_cast<size_t>(type);

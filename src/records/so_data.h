@@ -37,15 +37,11 @@ struct SOData {
   // The app's own picture for a name; empty for a missing or refused one.
   static engine::TexturePtr LoadPackaged(const std::string& itemName);
 
-  static void SetPackSprites(PackSprites* packs) { packs_ = packs; }
-  static PackSprites* GetPackSprites() { return packs_; }
 
  protected:
-  // The picture of a record: from its item's asset pack when it has one, else packaged.
-  static engine::TexturePtr FindPicture(const std::string& itemName, const ItemData* item);
-
- private:
-  static inline PackSprites* packs_ = nullptr;
+  // The picture of a record: from its item's asset pack (through `packs`, the app state's pack
+  // store; none: no pack pictures) when it has one, else packaged.
+  static engine::TexturePtr FindPicture(const std::string& itemName, const ItemData* item, PackSprites* packs);
 };
 
 struct SOAvatarData : SOData {
@@ -60,7 +56,7 @@ struct SOIconData : SOData {
   std::shared_ptr<ItemData> itemData;
 
   std::shared_ptr<SOData> Clone() const override { return std::make_shared<SOIconData>(*this); }
-  void SetIcon();
+  void SetIcon(PackSprites* packs);
   engine::TexturePtr SetRealIcon() const;
   static std::string GetRealImageFor(const std::string& itemName);
 };
@@ -74,7 +70,7 @@ struct SOBGData : SOData {
   engine::TexturePtr icon;
   std::shared_ptr<ItemData> itemData;
   std::shared_ptr<SOData> Clone() const override { return std::make_shared<SOBGData>(*this); }
-  void SetIcon();
+  void SetIcon(PackSprites* packs);
 };
 
 struct SOExpData : SOData {

@@ -19,6 +19,7 @@
 #include "platform/log.h"
 #include "platform/settings_store.h"
 #include "menus/main_menu.h"
+#include "playback/movement_manager.h"
 #include "playback/media_services.h"
 #include "playback/video_manager.h"
 #include "playback/player_screen.h"
@@ -85,7 +86,7 @@ std::optional<std::string> AppScenes::Register(engine::Engine& engine, std::stri
   const SceneKit kit = Kit();
   RegisterShellScenes(scenes, kit);
   // The film maker and the player, with the shared overlays first.
-  StageScenes::Register(scenes, kit.overlays, [](engine::Engine& e) { BuildPlayerScreen(e); },
+  StageScenes::Register(scenes, kit.overlays, AddMovement, [](engine::Engine& e) { BuildPlayerScreen(e); },
                         [](engine::Engine& e) { MenuScenes::BuildFilmMakerMenus(e); });
   MenuScenes::Register(scenes, kit.overlays);  // "Login", "UserScreen"
   // The main panel plays the selected challenge's video in the menu's video area. Not in

@@ -22,6 +22,7 @@
 #include "backend/backend_client.h"
 #include "backend/backend_config.h"
 #include "backend/user_data.h"
+#include "community/install.h"
 #include "community/themes_manager.h"
 #include "engine/clock.h"
 #include "engine/engine.h"
@@ -110,6 +111,7 @@ struct TestApp {
     data->firebaseAuthManager = client;
     user = node->AddComponent<UserData>(store.get(), "0123456789abcdef0123456789abcdef");
     data->userData = user;
+    ConnectChallengePrizes(*themes, *user);
   }
   ~TestApp() { node->Destroy(); }
 

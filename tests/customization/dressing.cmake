@@ -9,9 +9,3 @@ target_link_libraries(dressing_tests PRIVATE dev_scenes customization backend en
 target_compile_definitions(dressing_tests PRIVATE HISTORIAS_ROOT="${HISTORIAS_ROOT}"
   DRESSING_ARTIFACTS="${CMAKE_CURRENT_BINARY_DIR}/dressing_artifacts")
 gtest_discover_tests(dressing_tests)
-
-# Dressing and rasterization speed; a benchmark program, not a test.
-find_package(benchmark REQUIRED)
-add_executable(dressing_bench ${CMAKE_CURRENT_LIST_DIR}/dressing_bench.cpp)
-target_link_libraries(dressing_bench PRIVATE customization engine benchmark::benchmark)
-target_compile_definitions(dressing_bench PRIVATE HISTORIAS_ROOT="${HISTORIAS_ROOT}")

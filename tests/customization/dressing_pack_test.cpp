@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/data.h"
 #include "backend/asset_bundles_manager.h"
 #include "backend/texture_utils.h"
 #include "customization/customization_managers.h"
@@ -70,6 +71,8 @@ class AssetPacks : public DressingFixture {
               {"assets/update_assets/pack1/readme.txt", {'h', 'i'}}});
     packs = app->AddComponent<AssetBundlesManager>();
     packs->dataPath = dir.path();
+    // Dressing finds pack pictures through the app state, as in the app.
+    app->AddComponent<Data>(Data::Config{})->packSprites = packs;
     ConnectAssetPacks(*packs, *customizer);
     packs->refreshItems = [this] { ++refreshes; };
   }

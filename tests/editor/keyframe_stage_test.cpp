@@ -225,10 +225,10 @@ TEST_F(KeyframeStage, APropOfAnAssetPackKeepsItsPictureWhenReadBack) {
   sticker->itemData = item;
   items->stickers.push_back(sticker);
   OnePack pack;
-  SOData::SetPackSprites(&pack);
+  data->packSprites = &pack;  // the app state's pack store
   SetFilm({"1#0|1|2|0|0|1|False|o|objects/cometa"}, 1);
   Show(true);
-  SOData::SetPackSprites(nullptr);
+  data->packSprites = nullptr;
   ASSERT_EQ(objects->Count(), 1u);
   auto icon = std::dynamic_pointer_cast<SOIconData>(objects->Objects()[0]->data);
   ASSERT_TRUE(icon);

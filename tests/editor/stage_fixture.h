@@ -22,6 +22,7 @@
 #include "engine/resources.h"
 #include "film/scene_data.h"
 #include "film/scenes_data.h"
+#include "playback/movement_manager.h"
 #include "records/so_data.h"
 
 namespace stage_test {
@@ -49,6 +50,7 @@ class StageTest : public ::testing::Test {
     data->colorsManager = colors;
     data->scenesData = store;
     scenario = StageScenes::BuildGame(*engine_);
+    AddMovement(*scenario);
     objects = scenario->sceneObejctsManager;
     Step();
   }
@@ -74,7 +76,7 @@ class StageTest : public ::testing::Test {
     p->itemName = std::move(name);
     p->pos = engine::Vec3(x, y, 0.0f);
     p->id = id;
-    p->SetIcon();
+    p->SetIcon(nullptr);
     return p;
   }
 

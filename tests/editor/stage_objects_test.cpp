@@ -237,7 +237,7 @@ TEST_F(StageObjects, BackgroundComesFromTheCatalogueAndAnUnknownIdIsKept) {
   auto park = std::make_shared<SOBGData>();
   park->id = 12;
   park->itemName = "Backgrounds/park";
-  park->SetIcon();
+  park->SetIcon(nullptr);
   items->backgrounds.push_back(park);
   auto wanted = std::make_shared<SOBGData>();
   wanted->id = 12;
@@ -387,7 +387,7 @@ TEST_F(StageSave, ThumbnailShowsTheStageAsItWasWhenAsked) {
   auto park = std::make_shared<SOBGData>();
   park->id = 1;
   park->itemName = "Backgrounds/park";
-  park->SetIcon();
+  park->SetIcon(nullptr);
   items->backgrounds.push_back(park);
   SetFilm({"1#0|0|0|0|0|1|False|o|objects/house", "77#0|6|0|0|0|1|False|o|objects/cat"}, 1);
   store->AddSceneObjectsToScene(true);

@@ -11,10 +11,13 @@ class StageScenesTest : public stage_test::StageTest {};
 
 TEST_F(StageScenesTest, RegisteredScenesBuildTheirStageAfterTheSharedPart) {
   int before = 0;
-  StageScenes::Register(Eng().Scenes(), [&](engine::Engine&) {
-    ++before;
-    EXPECT_EQ(Eng().FindComponent<Scenario>(), nullptr);  // runs first, on an emptied world
-  });
+  StageScenes::Register(
+      Eng().Scenes(),
+      [&](engine::Engine&) {
+        ++before;
+        EXPECT_EQ(Eng().FindComponent<Scenario>(), nullptr);  // runs first, on an emptied world
+      },
+      AddMovement);
   for (const char* name : {"Player", "Game"}) {
     SCOPED_TRACE(name);
     Eng().Scenes().LoadScene(name);
@@ -37,7 +40,7 @@ TEST_F(StageScenesTest, APlacedPropIsDrawnInFrontOfTheBackground) {
   auto park = std::make_shared<SOBGData>();
   park->id = 1;
   park->itemName = "Backgrounds/park";
-  park->SetIcon();
+  park->SetIcon(nullptr);
   items->backgrounds.push_back(park);
   auto bg = std::make_shared<SOBGData>();
   bg->id = 1;

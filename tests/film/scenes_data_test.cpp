@@ -368,8 +368,8 @@ TEST_F(FilmStoreTest, ALoadedFilmIsShownFromItsFirstKeyframe) {
   films->LoadUserFilm(id);
   films->currentSceneId = 3;
   shown.clear();
-  ScenesData::SetKeyframeShower(&RecordShow);
+  films->keyframeShower = &RecordShow;
   films->InitLoadedFilm();
-  ScenesData::SetKeyframeShower(nullptr);
+  films->keyframeShower = nullptr;
   EXPECT_EQ(shown, (std::vector<std::pair<int, bool>>{{1, true}}));
 }

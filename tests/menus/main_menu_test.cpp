@@ -251,7 +251,7 @@ TEST_F(MainMenuTest, SignInSelectsTheOldestChallengeButNeverTheDefaultOne) {
 // The film maker carries the hamburger and the side menu above its editor.
 TEST_F(MainMenuTest, TheFilmMakerCarriesTheHamburgerAndTheSideMenu) {
   engine::SceneManager& scenes = engine->Scenes();
-  StageScenes::Register(scenes, {}, {}, [](engine::Engine& e) { MenuScenes::BuildFilmMakerMenus(e); });
+  StageScenes::Register(scenes, {}, {}, {}, [](engine::Engine& e) { MenuScenes::BuildFilmMakerMenus(e); });
   scenes.LoadScene("Game");
   Step(2);
   ASSERT_EQ(scenes.CurrentScene(), "Game");

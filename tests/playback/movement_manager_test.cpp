@@ -21,7 +21,7 @@ class Movement : public stage_test::StageTest {
     Step();
     return objects->GetAvatarInSceneById(id);
   }
-  MovementManager* mover() { return scenario->movementManager; }
+  CharacterMover* mover() { return scenario->movementManager; }
   static bool Moving(Avatar* a) { return a->GetNode()->GetComponent<CharacterWalk>() != nullptr; }
 };
 

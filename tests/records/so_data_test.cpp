@@ -24,21 +24,19 @@ TEST(SOData, RealImageName) {
 
 TEST(SOData, PackItemsLoadFromTheirPackOnly) {
   RecordingPacks packs;
-  SOData::SetPackSprites(&packs);
   SOIconData prop;
   prop.itemName = "objects/cat";
   prop.itemData = std::make_shared<ItemData>();
   prop.itemData->bundleName = "pack1";
-  prop.SetIcon();
+  prop.SetIcon(&packs);
   EXPECT_EQ(packs.bundle, "pack1");
   EXPECT_EQ(packs.path, "assets/update_assets/pack1/objects/cat.png");
   EXPECT_FALSE(prop.icon);
 
   packs.path.clear();
   prop.itemData->bundleName = "../../etc";
-  prop.SetIcon();
+  prop.SetIcon(&packs);
   EXPECT_TRUE(packs.path.empty());
-  SOData::SetPackSprites(nullptr);
 }
 
 TEST(SOData, OnlyPackagedPictureNamesAreLookedUp) {
@@ -56,7 +54,7 @@ TEST(SOData, OnlyPackagedPictureNamesAreLookedUp) {
   // A missing packaged picture is no picture, not an error.
   SOIconData missing;
   missing.itemName = "objects/does_not_exist";
-  missing.SetIcon();
+  missing.SetIcon(nullptr);
   EXPECT_FALSE(missing.icon);
 }
 

@@ -66,7 +66,7 @@ class Stage {
     auto park = std::make_shared<SOBGData>();  // the catalogue's, which the backend would bring
     park->id = 1;
     park->itemName = "Backgrounds/park";
-    park->SetIcon();
+    park->SetIcon(nullptr);
     items_->backgrounds.push_back(park);
     scenario_ = StageScenes::BuildPlayer(engine_);
     engine_.Step(0);
