@@ -264,8 +264,18 @@ class BareFrame {
   std::vector<SDL_Texture*> textures_;
 };
 
-// Both loops frame for frame in turns, so the machine's mood hits them alike. Argument 0: GL,
-// 1: software.
+// One frame of each, timed in ms; in turns, so the machine's mood hits both alike.
+void FrameInTurns(StageFrame& ours, BareFrame& bare, std::vector<double>& a, std::vector<double>& b) {
+  const auto t0 = std::chrono::steady_clock::now();
+  ours.Frame();
+  const auto t1 = std::chrono::steady_clock::now();
+  bare.Frame();
+  const auto t2 = std::chrono::steady_clock::now();
+  a.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+  b.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+}
+
+// The stage against the bare loop. Argument 0: GL, 1: software.
 void BM_StageFrameOverBareBlits(benchmark::State& state) {
   const bool gl = state.range(0) == 0;
   StageFrame ours(gl ? engine::RendererKind::Gl : engine::RendererKind::Software);
@@ -276,15 +286,7 @@ void BM_StageFrameOverBareBlits(benchmark::State& state) {
     return;
   }
   std::vector<double> a, b;
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    ours.Frame();
-    const auto t1 = std::chrono::steady_clock::now();
-    bare.Frame();
-    const auto t2 = std::chrono::steady_clock::now();
-    a.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-    b.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
-  }
+  for (auto _ : state) FrameInTurns(ours, bare, a, b);
   state.SetLabel(gl ? "gl" : "software");
   state.counters["sprites"] = static_cast<double>(bare.Count());
   state.counters["avatars"] = static_cast<double>(stage.Objects().GetAvatarsInScene().size());
@@ -324,15 +326,7 @@ void BM_StageInWindow(benchmark::State& state) {
       }
       fps = drawn / std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
       BareFrame bare(BlitsOf(e, *stage.Scene().cam), bench::BareRenderer::Kind::Window);
-      for (int i = 0; i < 200; ++i) {
-        const auto f0 = std::chrono::steady_clock::now();
-        ours.Frame();
-        const auto f1 = std::chrono::steady_clock::now();
-        bare.Frame();
-        const auto f2 = std::chrono::steady_clock::now();
-        a.push_back(std::chrono::duration<double, std::milli>(f1 - f0).count());
-        b.push_back(std::chrono::duration<double, std::milli>(f2 - f1).count());
-      }
+      for (int i = 0; i < 200; ++i) FrameInTurns(ours, bare, a, b);
     }
     state.counters["paced_fps"] = fps;
     state.counters["stage_median_ms"] = Median(a);
