@@ -8,7 +8,6 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
-#include <thread>
 
 #include "engine/engine.h"
 #include "engine/render_backend.h"
@@ -85,16 +84,11 @@ bool ParseScript(const std::string& path, std::vector<ScriptStep>& steps, std::s
 }
 
 ScriptPlayer::ScriptPlayer(engine::Engine& engine, bool paced)
-    : engine_(engine), paced_(paced), next_(std::chrono::steady_clock::now()) {}
+    : engine_(engine), paced_(paced), pacer_(engine::FramePacer::Settings{.idle = !engine.GetManualClock()}) {}
 
 void ScriptPlayer::Frame() {
   engine_.RunFrame();
-  if (paced_) {
-    next_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(kFrameStep));
-    const auto now = std::chrono::steady_clock::now();
-    if (next_ < now) next_ = now;
-    std::this_thread::sleep_until(next_);
-  }
+  if (paced_) pacer_.AfterFrame(engine_);
 }
 
 bool ScriptPlayer::Quit() const { return engine_.QuitRequested(); }

@@ -2,9 +2,10 @@
 // pinches, typed text, keys, waits, screenshots), one fixed frame at a time.
 #pragma once
 
-#include <chrono>
 #include <string>
 #include <vector>
+
+#include "engine/frame_pacer.h"
 
 namespace engine {
 class Engine;
@@ -27,7 +28,8 @@ class ScriptPlayer {
  public:
   static constexpr double kFrameStep = 1.0 / 60.0;
 
-  // `paced`: in a window, frames keep to 60 per second so scripted moves look like a person's.
+  // `paced`: in a window, frames keep to the frame cap (vsync) so scripted moves look like a
+  // person's; a free-running window (real clock) also naps while nothing changes.
   ScriptPlayer(engine::Engine& engine, bool paced);
 
   void Frame();
@@ -41,5 +43,5 @@ class ScriptPlayer {
  private:
   engine::Engine& engine_;
   bool paced_;
-  std::chrono::steady_clock::time_point next_;
+  engine::FramePacer pacer_;
 };

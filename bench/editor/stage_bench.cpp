@@ -1,6 +1,7 @@
 // Stage costs: (1) showing a keyframe of 50 objects of which 5 changed, against emptying the
-// stage and placing all 50; (2) a headless 1280x720 frame of 10 dressed, animating avatars and
-// 30 props, against a bare SDL loop blitting the same sprites (same pictures, sizes, angles, tints).
+// stage and placing all 50; (2) a 1280x720 frame of 10 dressed, animating avatars and 30 props,
+// headless on GL and on software (each read back) and in a window under Xvfb, against a bare
+// SDL loop blitting the same sprites (same pictures, sizes, angles, tints) on the same renderer.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "app/data.h"
+#include "bench_display.h"
 #include "customization/colors_manager.h"
 #include "customization/customizer.h"
 #include "economy/items.h"
@@ -21,7 +23,9 @@
 #include "editor/stage_scenes.h"
 #include "engine/camera.h"
 #include "engine/engine.h"
+#include "engine/frame_pacer.h"
 #include "engine/headless_backend.h"
+#include "engine/sdl_backend.h"
 #include "engine/node.h"
 #include "engine/resources.h"
 #include "engine/sprite_renderer.h"
@@ -47,9 +51,14 @@ double Median(std::vector<double> v) {
 // A headless engine with the app state's lists and a real stage, as the film maker has them.
 class Stage {
  public:
-  explicit Stage(bool drawn) : engine_(std::make_unique<engine::ManualClock>(1.0 / 60)) {
+  // Not drawn, drawn headless on `kind`, or (window) in a window on the accelerated renderer.
+  explicit Stage(bool drawn, engine::RendererKind kind = engine::RendererKind::Auto, bool window = false)
+      : engine_(std::make_unique<engine::ManualClock>(1.0 / 60)) {
     engine::Resources::Default().SetRoot(Assets());
-    if (drawn) engine_.SetBackend(std::make_unique<engine::HeadlessBackend>(kWidth, kHeight));
+    if (window)
+      engine_.SetBackend(engine::SdlBackend::Create("stage", kWidth, kHeight, nullptr, engine::RendererKind::Gl));
+    else if (drawn)
+      engine_.SetBackend(std::make_unique<engine::HeadlessBackend>(kWidth, kHeight, kind));
     engine::Node* app = engine_.CreateNode("App");
     data_ = app->AddComponent<Data>(Data::Config{});
     items_ = app->AddComponent<Items>();
@@ -170,19 +179,27 @@ void BM_ShowKeyframe50With5Changed(benchmark::State& state) { ShowKeyframe(state
 void BM_ClearAndPlaceAll50(benchmark::State& state) { ShowKeyframe(state, false); }
 
 // (2) The player's stage with a background, 10 dressed avatars playing looping actions and 30
-// props, drawn headless at 1280x720.
+// props, drawn at 1280x720: headless each frame is read back (as video export and captures
+// do, and so the GPU's work is inside the timing); in a window it is presented.
 class StageFrame {
  public:
-  StageFrame() : stage_(true) {
+  explicit StageFrame(engine::RendererKind kind, bool window = false) : stage_(true, kind, window), window_(window) {
     stage_.SetFilm(kAvatars, kProps - 10, 0);
     SceneDataStage::AddSceneObjectsToScene(stage_.Store(), true);
     for (int i = 0; i < 30; ++i) stage_.Eng().Step(0);  // started, animating, ordered
   }
-  void Frame() { stage_.Eng().RunFrame(); }
+  bool Ok() { return stage_.Eng().GetBackend() != nullptr; }
+  void Frame() {
+    stage_.Eng().RunFrame();
+    if (window_) return;
+    auto* rb = dynamic_cast<engine::RenderBackend*>(stage_.Eng().GetBackend());
+    if (rb) rb->CaptureFrame(stage_.Eng());
+  }
   Stage& Get() { return stage_; }
 
  private:
   Stage stage_;
+  bool window_;
 };
 
 // What the stage draws, one entry per visible sprite, in screen pixels.
@@ -216,59 +233,61 @@ std::vector<Blit> BlitsOf(engine::Engine& e, const engine::Camera& cam) {
 
 class BareFrame {
  public:
-  explicit BareFrame(std::vector<Blit> blits) : blits_(std::move(blits)) {
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGBA32);
-    renderer_ = SDL_CreateSoftwareRenderer(surface_);
+  BareFrame(std::vector<Blit> blits, bench::BareRenderer::Kind kind) : blits_(std::move(blits)), bare_(kind, kWidth, kHeight) {
     for (const Blit& b : blits_) {
       SDL_Surface* s = b.picture->GetImage().ToSurface();
-      SDL_Texture* t = s ? SDL_CreateTextureFromSurface(renderer_, s) : nullptr;
+      SDL_Texture* t = s && bare_.Get() ? SDL_CreateTextureFromSurface(bare_.Get(), s) : nullptr;
       if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
       if (s) SDL_FreeSurface(s);
       textures_.push_back(t);
     }
   }
-  ~BareFrame() {
-    for (SDL_Texture* t : textures_)
-      if (t) SDL_DestroyTexture(t);
-    SDL_DestroyRenderer(renderer_);
-    SDL_FreeSurface(surface_);
-  }
+  bool Ok() const { return bare_.Get() != nullptr; }
   void Frame() {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    SDL_Renderer* r = bare_.Get();
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
     for (size_t i = 0; i < blits_.size(); ++i) {
       const Blit& b = blits_[i];
       if (!textures_[i]) continue;
       SDL_SetTextureColorMod(textures_[i], b.tint.r, b.tint.g, b.tint.b);
       SDL_SetTextureAlphaMod(textures_[i], b.tint.a);
-      SDL_RenderCopyExF(renderer_, textures_[i], nullptr, &b.dst, b.angle, nullptr, b.flip);
+      SDL_RenderCopyExF(r, textures_[i], nullptr, &b.dst, b.angle, nullptr, b.flip);
     }
-    SDL_RenderFlush(renderer_);
+    bare_.Finish();
   }
   size_t Count() const { return blits_.size(); }
 
  private:
   std::vector<Blit> blits_;
-  SDL_Surface* surface_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
+  bench::BareRenderer bare_;
   std::vector<SDL_Texture*> textures_;
 };
 
-// Both loops frame for frame in turns, so the machine's mood hits them alike.
+// One frame of each, timed in ms; in turns, so the machine's mood hits both alike.
+void FrameInTurns(StageFrame& ours, BareFrame& bare, std::vector<double>& a, std::vector<double>& b) {
+  const auto t0 = std::chrono::steady_clock::now();
+  ours.Frame();
+  const auto t1 = std::chrono::steady_clock::now();
+  bare.Frame();
+  const auto t2 = std::chrono::steady_clock::now();
+  a.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+  b.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+}
+
+// The stage against the bare loop. Argument 0: GL, 1: software.
 void BM_StageFrameOverBareBlits(benchmark::State& state) {
-  StageFrame ours;
+  const bool gl = state.range(0) == 0;
+  StageFrame ours(gl ? engine::RendererKind::Gl : engine::RendererKind::Software);
   Stage& stage = ours.Get();
-  BareFrame bare(BlitsOf(stage.Eng(), *stage.Scene().cam));
-  std::vector<double> a, b;
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    ours.Frame();
-    const auto t1 = std::chrono::steady_clock::now();
-    bare.Frame();
-    const auto t2 = std::chrono::steady_clock::now();
-    a.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-    b.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+  BareFrame bare(BlitsOf(stage.Eng(), *stage.Scene().cam), gl ? bench::BareRenderer::Kind::OffscreenGl : bench::BareRenderer::Kind::Software);
+  if (!ours.Ok() || !bare.Ok()) {
+    state.SkipWithError("no renderer");
+    return;
   }
+  std::vector<double> a, b;
+  for (auto _ : state) FrameInTurns(ours, bare, a, b);
+  state.SetLabel(gl ? "gl" : "software");
   state.counters["sprites"] = static_cast<double>(bare.Count());
   state.counters["avatars"] = static_cast<double>(stage.Objects().GetAvatarsInScene().size());
   state.counters["objects"] = static_cast<double>(stage.Objects().Count());
@@ -277,10 +296,51 @@ void BM_StageFrameOverBareBlits(benchmark::State& state) {
   state.counters["ratio"] = Median(b) > 0 ? Median(a) / Median(b) : 0.0;
 }
 
+// The same stage in a window under Xvfb (started for the run when there is no DISPLAY): frames
+// per second with the app's pacing over 5 s, then unpaced frame times against a bare loop
+// presenting the same blits to a window of its own.
+void BM_StageInWindow(benchmark::State& state) {
+  bench::VirtualDisplay display;
+  if (!display.Ok() || !bench::UseVideoDriver("x11")) {
+    state.SkipWithError("no X display (Xvfb missing?)");
+    return;
+  }
+  {
+    StageFrame ours(engine::RendererKind::Gl, true);
+    Stage& stage = ours.Get();
+    if (!ours.Ok()) {
+      state.SkipWithError("no accelerated window renderer");
+      return;
+    }
+    engine::Engine& e = stage.Eng();
+    double fps = 0.0;
+    std::vector<double> a, b;
+    for (auto _ : state) {
+      engine::FramePacer pacer;
+      int drawn = 0;
+      const auto t0 = std::chrono::steady_clock::now();
+      while (std::chrono::steady_clock::now() - t0 < std::chrono::seconds(5)) {
+        e.RunFrame();
+        drawn += e.LastFrameDrawn();
+        pacer.AfterFrame(e);
+      }
+      fps = drawn / std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      BareFrame bare(BlitsOf(e, *stage.Scene().cam), bench::BareRenderer::Kind::Window);
+      for (int i = 0; i < 200; ++i) FrameInTurns(ours, bare, a, b);
+    }
+    state.counters["paced_fps"] = fps;
+    state.counters["stage_median_ms"] = Median(a);
+    state.counters["bare_median_ms"] = Median(b);
+    state.counters["ratio"] = Median(b) > 0 ? Median(a) / Median(b) : 0.0;
+  }
+  bench::UseVideoDriver("offscreen");
+}
+
 }  // namespace
 
 BENCHMARK(BM_ShowKeyframe50With5Changed)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_ClearAndPlaceAll50)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
-BENCHMARK(BM_StageFrameOverBareBlits)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_StageFrameOverBareBlits)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_StageInWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -45,6 +45,8 @@ bool Settings::LoadFrom(const std::filesystem::path& file) {
   ReadInt(*json, "initialScore", initialScore);
   ReadInt(*json, "scoreAddStep", scoreAddStep);
   ReadInt(*json, "maxKeyframes", maxKeyframes);
+  ReadInt(*json, "maxFps", maxFps);
+  if (maxFps < 0) maxFps = 60;
   ReadColor(*json, "button_add_bg_color", button_add_bg_color);
   ReadColor(*json, "button_close_bg_color", button_close_bg_color);
   ReadColor(*json, "button_ok_bg_color", button_ok_bg_color);

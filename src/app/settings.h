@@ -13,6 +13,8 @@ class Settings : public engine::Component {
   int initialScore = 499;
   int scoreAddStep = 1;
   int maxKeyframes = 25;
+  // Frames per second at most in a window whose driver has no vsync (0: no cap).
+  int maxFps = 60;
   engine::Color button_add_bg_color{0.33f, 0.75f, 0.36f, 1.0f};
   engine::Color button_close_bg_color{0.90f, 0.33f, 0.30f, 1.0f};
   engine::Color button_ok_bg_color{0.25f, 0.60f, 0.95f, 1.0f};

@@ -92,6 +92,7 @@ void BuildPlaceholder(engine::Engine& engine, const SceneKit& kit, const std::st
 void InstallShellManagers(engine::Node& appState, Data& data, const AppPaths& paths) {
   data.settings = appState.AddComponent<Settings>();
   data.settings->LoadFrom(paths.root / "config" / "settings.json");
+  appState.GetEngine().SetMaxFps(data.settings->maxFps);
   data.menuData = appState.AddComponent<MenuData>();
   data.menuData->LoadFrom(paths.assets / "data" / "menus.json");
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "engine/frame_pacer.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -205,7 +206,18 @@ void Engine::RunFrame() {
   scenes_.ProcessPendingLoad();
   FreeDead();
 
-  if (backend_) backend_->Render(*this);
+  lastFrameDrawn_ = backend_ && backend_->Render(*this);
+}
+
+std::optional<double> Engine::NextTimerDue() const {
+  std::optional<double> due;
+  for (const auto& t : timers_)
+    if (!t->cancelled && t->owner && (!due || t->due < *due)) due = t->due;
+  return due;
+}
+
+void Backend::WaitEvents(double seconds) {
+  if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
 void Engine::Step(double seconds) {
@@ -213,19 +225,11 @@ void Engine::Step(double seconds) {
   RunFrame();
 }
 
-void Engine::Run(int targetFps) {
-  using clock = std::chrono::steady_clock;
-  const auto frame = targetFps > 0 ? std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / targetFps))
-                                   : clock::duration::zero();
-  auto next = clock::now();
+void Engine::Run() {
+  FramePacer pacer;
   while (!quitRequested_) {
     RunFrame();
-    if (targetFps > 0) {
-      next += frame;
-      const auto now = clock::now();
-      if (next < now) next = now;  // fell behind: do not try to catch up
-      std::this_thread::sleep_until(next);
-    }
+    pacer.AfterFrame(*this);
   }
 }
 

@@ -1,9 +1,11 @@
 // Engine: owns the node world, scenes, clock, input and timed calls, and runs the frame loop.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,10 +44,17 @@ class Engine {
   void RunFrame();
   // For a ManualClock: advance by `seconds`, then run one frame. With another clock it only runs.
   void Step(double seconds);
-  // Runs frames until RequestQuit, sleeping to keep at most targetFps (0: no cap).
-  void Run(int targetFps = 60);
+  // Runs frames until RequestQuit, paced by a FramePacer (vsync or the cap; naps when idle).
+  void Run();
+  // The frame cap of a window whose presents do not wait for the display (0: none).
+  int MaxFps() const { return maxFps_; }
+  void SetMaxFps(int fps) { maxFps_ = std::max(0, fps); }
   void RequestQuit() { quitRequested_ = true; }
   bool QuitRequested() const { return quitRequested_; }
+  // Whether the last frame changed the screen (false: it looked the same and was not drawn).
+  bool LastFrameDrawn() const { return lastFrameDrawn_; }
+  // App time at which the earliest timed call (Invoke, InvokeRepeating) is due, if any.
+  std::optional<double> NextTimerDue() const;
 
   // --- services ---
   Clock& GetClock() { return *clock_; }
@@ -136,6 +145,8 @@ class Engine {
   int screenHeight_ = 720;
   bool focused_ = true;
   bool quitRequested_ = false;
+  bool lastFrameDrawn_ = false;
+  int maxFps_ = 60;
   bool freeing_ = false;
 };
 

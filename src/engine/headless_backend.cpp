@@ -100,10 +100,13 @@ void HeadlessBackend::Resize(int width, int height) {
   Create();
 }
 
-void HeadlessBackend::Render(Engine& engine) {
-  if (!renderer_) return;
+bool HeadlessBackend::Render(Engine& engine) {
+  if (!renderer_) return false;
+  device_->BeginFrame();
   SceneRenderer::RenderFrame(engine, *device_, screen_.get());
-  SDL_RenderFlush(renderer_);
+  const bool drew = device_->EndFrame();
+  if (drew) SDL_RenderFlush(renderer_);
+  return drew;
 }
 
 std::optional<Image> HeadlessBackend::CaptureFrame(Engine&) {

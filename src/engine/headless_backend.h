@@ -27,7 +27,7 @@ class HeadlessBackend : public RenderBackend {
   void Resize(int width, int height);
 
   void PollEvents(Engine&) override {}
-  void Render(Engine& engine) override;
+  bool Render(Engine& engine) override;
   int Width() const override { return width_; }
   int Height() const override { return height_; }
   RenderDevice& Device() override { return *device_; }

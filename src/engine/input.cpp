@@ -69,6 +69,7 @@ void Input::BeginFrame() {
   // so every press and every release is seen for a whole frame.
   std::vector<int64_t> begun, ended;
   bool pressed[3] = {false, false, false}, released[3] = {false, false, false};
+  appliedThisFrame_ = 0;
   while (!queue_.empty()) {
     const Raw& raw = queue_.front();
     const int b = static_cast<int>(raw.id);
@@ -89,6 +90,7 @@ void Input::BeginFrame() {
     if (raw.kind == Kind::MouseDown && button) pressed[b] = true;
     if (raw.kind == Kind::MouseUp && button) released[b] = true;
     Apply(raw);
+    ++appliedThisFrame_;
     queue_.pop_front();
   }
 
@@ -103,6 +105,11 @@ void Input::BeginFrame() {
     }
     touches_.push_back(f.touch);
   }
+}
+
+bool Input::Busy() const {
+  return appliedThisFrame_ > 0 || !queue_.empty() || !fingers_.empty() || !keysHeld_.empty() || buttons_[0] || buttons_[1] ||
+         buttons_[2];
 }
 
 Input::Finger* Input::FindFinger(int64_t rawId) {

@@ -101,6 +101,10 @@ class Input {
   // Ends every touch and releases every button (as cancelled) at the next frame; for focus loss.
   void CancelAll();
 
+  // Input arrived this frame, waits for the next, or a button, touch or key is held: the user is
+  // doing something, so the frame loop should not nap.
+  bool Busy() const;
+
  private:
   enum class Kind { MouseDown, MouseUp, MouseMove, Wheel, TouchDown, TouchMove, TouchUp, TouchCancel, Key, Text, CancelAll };
   struct Raw {
@@ -133,6 +137,7 @@ class Input {
   void UpdateEmulatedFinger();
 
   std::deque<Raw> queue_;
+  int appliedThisFrame_ = 0;
   std::vector<Finger> fingers_;
   std::vector<Touch> touches_;
   Vec2 mousePosition_;

@@ -16,10 +16,15 @@ uint8_t Byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 
 SDL_Color ToSdl(Color c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
 
 std::atomic<uint64_t> nextSerial{1};
+std::atomic<uint64_t> nextTextureId{1};
+
+constexpr uint64_t kHashSeed = 14695981039346656037ull;  // FNV-1a
 
 }  // namespace
 
 // ---------------------------------------------------------------- Texture
+
+Texture::Texture() : id_(nextTextureId++) {}
 
 TexturePtr Texture::FromImage(Image image, std::string name) {
   TexturePtr t(new Texture());
@@ -109,37 +114,123 @@ int RenderDevice::OutputHeight() const {
   return h;
 }
 
+void RenderDevice::Mix(const void* data, size_t size) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < size; ++i) {
+    hash_ ^= p[i];
+    hash_ *= 1099511628211ull;
+  }
+}
+
+void RenderDevice::Record(Command c) {
+  const uint64_t head[3] = {static_cast<uint64_t>(c.op), c.texture ? c.texture->Id() : 0,
+                            c.texture && c.op == Op::Quad ? c.texture->ContentStamp() : 0};
+  Mix(head, sizeof head);
+  float f[24];
+  for (int i = 0; i < 4; ++i) {
+    f[i * 4] = c.corners[i].position.x;
+    f[i * 4 + 1] = c.corners[i].position.y;
+    f[i * 4 + 2] = c.corners[i].uv.x;
+    f[i * 4 + 3] = c.corners[i].uv.y;
+  }
+  const float rest[8] = {c.color.r, c.color.g, c.color.b, c.color.a, c.rect.x, c.rect.y, c.rect.w, c.rect.h};
+  std::copy(rest, rest + 8, f + 16);
+  Mix(f, sizeof f);
+  commands_.push_back(std::move(c));
+}
+
+void RenderDevice::Execute(const Command& c) {
+  switch (c.op) {
+    case Op::Clear: {
+      const SDL_Color k = ToSdl(c.color);
+      SDL_SetRenderDrawColor(renderer_, k.r, k.g, k.b, k.a);
+      // Clearing ignores the clip in some renderers and not in others; make it always whole.
+      // The clip in force comes back with the Clip command that follows every Clear.
+      SDL_RenderSetClipRect(renderer_, nullptr);
+      SDL_RenderClear(renderer_);
+      break;
+    }
+    case Op::Quad: {
+      SDL_Texture* native = c.texture ? c.texture->Native(*this) : nullptr;
+      if (c.texture && !native) return;
+      const SDL_Color k = ToSdl(c.color);
+      SDL_Vertex v[4];
+      for (int i = 0; i < 4; ++i) {
+        v[i].position = {c.corners[i].position.x, c.corners[i].position.y};
+        v[i].color = k;
+        v[i].tex_coord = {c.corners[i].uv.x, c.corners[i].uv.y};
+      }
+      static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
+      SDL_RenderGeometry(renderer_, native, v, 4, kIndices, 6);
+      break;
+    }
+    case Op::Fill: {
+      const SDL_Color k = ToSdl(c.color);
+      SDL_SetRenderDrawColor(renderer_, k.r, k.g, k.b, k.a);
+      const SDL_FRect r{c.rect.x, c.rect.y, c.rect.w, c.rect.h};
+      SDL_RenderFillRectF(renderer_, &r);
+      break;
+    }
+    case Op::Clip: {
+      if (c.rect.w < 0) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        break;
+      }
+      const SDL_Rect r{static_cast<int>(c.rect.x), static_cast<int>(c.rect.y), static_cast<int>(c.rect.w), static_cast<int>(c.rect.h)};
+      SDL_RenderSetClipRect(renderer_, &r);
+      break;
+    }
+    case Op::Target: {
+      SDL_Texture* native = c.texture ? c.texture->Native(*this) : nullptr;
+      if (SDL_SetRenderTarget(renderer_, native) != 0) LogWarning(std::string("cannot bind render target: ") + SDL_GetError());
+      break;
+    }
+  }
+}
+
+void RenderDevice::Submit(Command c) {
+  if (recording_) {
+    Record(std::move(c));
+    return;
+  }
+  Execute(c);
+  // A draw outside a recorded frame: a target shows something new; the screen no longer
+  // holds the last frame.
+  if (c.op == Op::Target || c.op == Op::Clip) return;
+  if (target_)
+    target_->drawStamp_++;
+  else
+    haveLast_ = false;
+}
+
+void RenderDevice::ExecuteRecorded() {
+  for (const Command& c : commands_) Execute(c);
+  commands_.clear();
+}
+
 void RenderDevice::Clear(Color color) {
   if (!renderer_) return;
-  const SDL_Color c = ToSdl(color);
-  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-  // Clearing ignores the clip in some renderers and not in others; make it always whole.
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_RenderClear(renderer_);
+  Command c{Op::Clear, nullptr, {}, color, {}};
+  Submit(std::move(c));
   ApplyClip();
 }
 
 void RenderDevice::DrawQuad(Texture* texture, const QuadCorner corners[4], Color tint) {
   if (!renderer_ || tint.a <= 0.0f) return;
-  SDL_Texture* native = texture ? texture->Native(*this) : nullptr;
-  if (texture && !native) return;
-  const SDL_Color c = ToSdl(tint);
-  SDL_Vertex v[4];
-  for (int i = 0; i < 4; ++i) {
-    v[i].position = {corners[i].position.x, corners[i].position.y};
-    v[i].color = c;
-    v[i].tex_coord = {corners[i].uv.x, corners[i].uv.y};
+  std::shared_ptr<Texture> held;
+  if (texture) {
+    // Kept alive until the recorded frame is drawn, and uploaded now so a failure skips it.
+    held = texture->weak_from_this().lock();
+    if (!held || !texture->Native(*this)) return;
   }
-  static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
-  SDL_RenderGeometry(renderer_, native, v, 4, kIndices, 6);
+  Command c{Op::Quad, std::move(held), {}, tint, {}};
+  for (int i = 0; i < 4; ++i) c.corners[i] = corners[i];
+  Submit(std::move(c));
 }
 
 void RenderDevice::FillRect(Rect rect, Color color) {
   if (!renderer_ || color.a <= 0.0f || rect.w <= 0 || rect.h <= 0) return;
-  const SDL_Color c = ToSdl(color);
-  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-  const SDL_FRect r{rect.x, rect.y, rect.w, rect.h};
-  SDL_RenderFillRectF(renderer_, &r);
+  Submit(Command{Op::Fill, nullptr, {}, color, rect});
 }
 
 void RenderDevice::DrawTexture(Texture* texture, Rect dest, Color tint, Rect uv) {
@@ -170,29 +261,30 @@ void RenderDevice::PopClip() {
 
 void RenderDevice::ApplyClip() {
   if (!renderer_) return;
-  if (clips_.empty()) {
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    return;
+  Rect r{0, 0, -1, -1};  // no clip
+  if (!clips_.empty()) {
+    const Rect& c = clips_.back();
+    const float x0 = std::floor(c.x), y0 = std::floor(c.y);
+    const float x1 = std::ceil(c.x + c.w), y1 = std::ceil(c.y + c.h);
+    // SDL treats an empty clip rectangle as "no clip", so a fully hidden area gets a 1px
+    // rectangle outside the output instead.
+    r = {x0, y0, x1 - x0, y1 - y0};
+    if (r.w <= 0 || r.h <= 0) r = {-10, -10, 1, 1};
   }
-  const Rect& c = clips_.back();
-  const int x0 = static_cast<int>(std::floor(c.x)), y0 = static_cast<int>(std::floor(c.y));
-  const int x1 = static_cast<int>(std::ceil(c.x + c.w)), y1 = static_cast<int>(std::ceil(c.y + c.h));
-  // SDL treats an empty clip rectangle as "no clip", so a fully hidden area gets a 1px
-  // rectangle outside the output instead.
-  SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
-  if (r.w <= 0 || r.h <= 0) r = {-10, -10, 1, 1};
-  SDL_RenderSetClipRect(renderer_, &r);
+  Submit(Command{Op::Clip, nullptr, {}, {}, r});
 }
 
 bool RenderDevice::SetTarget(Texture* target) {
   if (!renderer_) return false;
-  SDL_Texture* native = nullptr;
+  std::shared_ptr<Texture> held;
   if (target) {
     if (!target->IsTarget()) return false;
-    native = target->Native(*this);
-    if (!native) return false;
+    held = target->weak_from_this().lock();
+    if (!held || !target->Native(*this)) return false;
   }
-  if (SDL_SetRenderTarget(renderer_, native) != 0) {
+  if (recording_) {
+    Record(Command{Op::Target, std::move(held), {}, {}, {}});
+  } else if (SDL_SetRenderTarget(renderer_, target ? target->Native(*this) : nullptr) != 0) {
     LogWarning(std::string("cannot bind render target: ") + SDL_GetError());
     return false;
   }
@@ -202,8 +294,16 @@ bool RenderDevice::SetTarget(Texture* target) {
   return true;
 }
 
+void RenderDevice::Flush() {
+  if (!recording_) return;
+  ExecuteRecorded();
+  recording_ = false;
+  flushed_ = true;
+}
+
 std::optional<Image> RenderDevice::ReadPixels() {
   if (!renderer_) return std::nullopt;
+  Flush();
   const int w = OutputWidth(), h = OutputHeight();
   if (w <= 0 || h <= 0) return std::nullopt;
   Image image(w, h);
@@ -216,11 +316,46 @@ std::optional<Image> RenderDevice::ReadPixels() {
 }
 
 std::optional<Image> RenderDevice::ReadTexture(Texture& target) {
+  Flush();
   Texture* previous = target_;
   if (!SetTarget(&target)) return std::nullopt;
   auto image = ReadPixels();
   SetTarget(previous);
   return image;
+}
+
+void RenderDevice::BeginFrame() {
+  if (!renderer_) return;
+  Flush();
+  recording_ = true;
+  flushed_ = false;
+  commands_.clear();
+  hash_ = kHashSeed;
+  // The frame starts where the last one ended (same output, same binding): part of the sum.
+  int size[2] = {0, 0};
+  SDL_GetRendererOutputSize(renderer_, &size[0], &size[1]);
+  Mix(size, sizeof size);
+  const uint64_t bound = target_ ? target_->Id() : 0;
+  Mix(&bound, sizeof bound);
+}
+
+bool RenderDevice::EndFrame(bool force) {
+  if (!recording_) {
+    // Never begun, or drawn part way by a read-back: whatever is on screen is new.
+    const bool drew = flushed_;
+    if (flushed_) haveLast_ = false;
+    flushed_ = false;
+    return drew;
+  }
+  recording_ = false;
+  if (!force && haveLast_ && hash_ == lastHash_) {
+    commands_.clear();
+    return false;
+  }
+  ExecuteRecorded();
+  lastHash_ = hash_;
+  haveLast_ = true;
+  return true;
 }
 
 }  // namespace engine

@@ -19,7 +19,7 @@ class RenderDevice;
 
 // A picture the renderer can draw, shared by reference. Either backed by CPU pixels (uploaded to
 // the device on first use and again after every change) or a render target living on a device.
-class Texture {
+class Texture : public std::enable_shared_from_this<Texture> {
  public:
   static std::shared_ptr<Texture> FromImage(Image image, std::string name = {});
   // A render target: cameras draw into it, RawImage shows it, ReadPixels copies it back.
@@ -44,12 +44,21 @@ class Texture {
   // The device's texture for this picture, made or refreshed as needed; nullptr on failure.
   SDL_Texture* Native(RenderDevice& device);
 
+  // Changes whenever what the texture shows may have changed: a new picture version, or for a
+  // render target a draw into it outside a recorded frame. With Id() it tells frames apart.
+  uint64_t Id() const { return id_; }
+  uint64_t ContentStamp() const { return target_ ? drawStamp_ : image_.Version(); }
+
  private:
-  Texture() = default;
+  Texture();
   void Release();
+
+  friend class RenderDevice;
 
   int width_ = 0;
   int height_ = 0;
+  uint64_t id_;
+  uint64_t drawStamp_ = 0;
   bool target_ = false;
   std::string name_;
   Image image_;
@@ -70,6 +79,10 @@ struct QuadCorner {
 
 // Thin layer over one SDL_Renderer (window or offscreen surface). Coordinates are pixels of the
 // current output, origin top-left, y down. Does not own the renderer.
+//
+// A back end brackets each frame with BeginFrame/EndFrame: the draws in between are recorded
+// and summed up, and only executed when they differ from the last frame executed, so a screen
+// where nothing moves costs no rasterizing at all. Outside a frame every call draws at once.
 class RenderDevice {
  public:
   explicit RenderDevice(SDL_Renderer* renderer);
@@ -100,18 +113,50 @@ class RenderDevice {
   bool SetTarget(Texture* target);
   Texture* Target() const { return target_; }
 
-  // Pixels of the current output, or of a render target texture.
+  // Pixels of the current output, or of a render target texture. Inside a frame, what was
+  // recorded so far is drawn first and the rest of the frame draws at once.
   std::optional<Image> ReadPixels();
   std::optional<Image> ReadTexture(Texture& target);
 
+  void BeginFrame();
+  // Draws the recorded frame unless it equals the last one drawn (force: draw anyway). True
+  // when the output changed.
+  bool EndFrame(bool force = false);
+  // The next frame is drawn even if it looks the same (the output was lost or resized).
+  void ForgetLastFrame() { haveLast_ = false; }
+  bool Recording() const { return recording_; }
+
  private:
+  enum class Op { Clear, Quad, Fill, Clip, Target };
+  struct Command {
+    Op op;
+    std::shared_ptr<Texture> texture;  // Quad (may be null: a filled quad) and Target
+    QuadCorner corners[4];
+    Color color;
+    Rect rect;  // Fill; Clip (w < 0: no clip)
+  };
+
   void ApplyClip();
+  // Records inside a frame, executes outside one.
+  void Submit(Command command);
+  void Record(Command command);
+  void Execute(const Command& command);
+  void ExecuteRecorded();
+  // Draws what was recorded and leaves the rest of the frame drawing at once.
+  void Flush();
+  void Mix(const void* data, size_t size);
 
   SDL_Renderer* renderer_;
   uint64_t serial_;
   std::shared_ptr<void> alive_;
   Texture* target_ = nullptr;
   std::vector<Rect> clips_;
+  bool recording_ = false;
+  bool flushed_ = false;  // the frame was drawn part way by a read-back
+  std::vector<Command> commands_;
+  uint64_t hash_ = 0;
+  uint64_t lastHash_ = 0;
+  bool haveLast_ = false;
 };
 
 }  // namespace engine

@@ -19,14 +19,21 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const std::string& title, int wid
   b->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_RESIZABLE);
   if (!b->window_) return fail("cannot open a window");
   if (kind != RendererKind::Software)
-    b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC);
   b->accelerated_ = b->renderer_ != nullptr;
   if (!b->renderer_ && kind == RendererKind::Gl) return fail("no accelerated renderer");
   if (!b->renderer_) b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
   if (!b->renderer_) return fail("cannot create a renderer");
   SDL_GetWindowSize(b->window_, &b->width_, &b->height_);
   b->device_ = std::make_unique<RenderDevice>(b->renderer_);
-  LogInfo(std::string("window renderer: ") + (b->accelerated_ ? "accelerated" : "software"));
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(b->renderer_, &info);
+  b->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(b->window_);
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0) b->refreshRate_ = mode.refresh_rate;
+  LogInfo(std::string("window renderer: ") + (info.name ? info.name : "?") + (b->vsync_ ? ", vsync" : ", no vsync") +
+          (b->refreshRate_ > 0 ? ", " + std::to_string(b->refreshRate_) + " Hz" : ""));
   return b;
 }
 
@@ -56,7 +63,13 @@ void SdlBackend::PollEvents(Engine& engine) {
           engine.GetInput().CancelAll();
           engine.NotifyFocus(false);
           break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED: SDL_GetWindowSize(window_, &width_, &height_); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: SDL_GetWindowSize(window_, &width_, &height_); [[fallthrough]];
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+          // The window system may have lost what was on screen: draw the next frame anyway.
+          device_->ForgetLastFrame();
+          break;
         default: break;
       }
       continue;
@@ -65,9 +78,18 @@ void SdlBackend::PollEvents(Engine& engine) {
   }
 }
 
-void SdlBackend::Render(Engine& engine) {
+bool SdlBackend::Render(Engine& engine) {
+  device_->BeginFrame();
   SceneRenderer::RenderFrame(engine, *device_);
+  // An unchanged frame is neither drawn nor presented: the window keeps showing it.
+  if (!device_->EndFrame()) return false;
   SDL_RenderPresent(renderer_);
+  return true;
+}
+
+void SdlBackend::WaitEvents(double seconds) {
+  // Leaves the event queued for PollEvents at the next frame.
+  if (seconds > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(seconds * 1000.0 + 0.5));
 }
 
 std::optional<Image> SdlBackend::CaptureFrame(Engine& engine) {

@@ -21,7 +21,10 @@ class SdlBackend : public RenderBackend {
   ~SdlBackend() override;
 
   void PollEvents(Engine& engine) override;
-  void Render(Engine& engine) override;
+  void WaitEvents(double seconds) override;
+  bool HasVsync() const override { return vsync_; }
+  int RefreshRate() const override { return refreshRate_; }
+  bool Render(Engine& engine) override;
   int Width() const override { return width_; }
   int Height() const override { return height_; }
   RenderDevice& Device() override { return *device_; }
@@ -42,6 +45,8 @@ class SdlBackend : public RenderBackend {
   int width_ = 0;
   int height_ = 0;
   bool accelerated_ = false;
+  bool vsync_ = false;
+  int refreshRate_ = 0;
 };
 
 }  // namespace engine

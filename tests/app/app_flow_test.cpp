@@ -291,6 +291,7 @@ TEST(Settings, FileValuesOverDefaults) {
   ASSERT_TRUE(s->LoadFrom(kRoot / "config" / "settings.json"));
   EXPECT_FLOAT_EQ(s->keyframe_duration, 2.0f);
   EXPECT_EQ(s->scoreAddStep, 1);
+  EXPECT_EQ(s->maxFps, 60);
 }
 
 TEST_F(AppFlowTest, LaterPanelsAndManagersJoinEveryOverlayAndTheAppState) {

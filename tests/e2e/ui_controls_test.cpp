@@ -223,6 +223,19 @@ TEST_F(ControlsTest, FlickedListGlidesSlowsAndStopsAtTheEnd) {
   EXPECT_EQ(top(), rest);
 }
 
+TEST_F(ControlsTest, AFrameOfARunningAnimationIsAlwaysDrawn) {
+  Node* n = Control(canvasNode, {0, 0}, {40, 40});
+  auto* anim = n->AddComponent<UIAnimation>();
+  engine->Step(1.0 / 60);
+  engine->Step(1.0 / 60);
+  EXPECT_FALSE(engine->LastFrameDrawn());  // nothing moves
+  ASSERT_TRUE(anim->Play("pop"));
+  for (int i = 0; i < 10; ++i) {
+    engine->Step(1.0 / 60);
+    EXPECT_TRUE(engine->LastFrameDrawn()) << i;
+  }
+}
+
 TEST_F(ControlsTest, AnimationsPlayByNameOnTheAppClock) {
   Node* n = Control(canvasNode, {0, 0}, {40, 40});
   auto* anim = n->AddComponent<UIAnimation>();
