@@ -14,6 +14,8 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
 cmake --build "$build" --target historias-server -j "$(nproc)" >/dev/null
+# HISTORIAS_SERVER_BIN measures another build of the server (an older one, for a comparison).
+server_bin="${HISTORIAS_SERVER_BIN:-$build/server/historias-server}"
 
 work="$(mktemp -d)"
 server_pid=""; nginx_pid=""
@@ -26,7 +28,7 @@ cleanup() {
 trap cleanup EXIT
 
 key="AIzaBench$(head -c 48 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 30)"
-"$build/server/historias-server" --port 0 --data "$work/data" --seed "$root/server/seed.json" \
+"$server_bin" --port 0 --data "$work/data" --seed "$root/server/seed.json" \
     --api-key "$key" >"$work/server.out" 2>"$work/server.err" &
 server_pid=$!
 for _ in $(seq 1 100); do grep -q '^listening on ' "$work/server.out" && break; sleep 0.1; done

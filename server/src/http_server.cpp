@@ -124,7 +124,12 @@ void ParseQueryText(const std::string& text, std::multimap<std::string, std::str
 
 struct Server::Impl {
   Impl(Limits l, int io, int workerThreads)
-      : limits(l), ioThreads(std::max(1, io)), workers(static_cast<size_t>(std::max(1, workerThreads))) {}
+      : limits(l), ioThreads(std::max(1, io)), workers(static_cast<size_t>(std::max(1, workerThreads))) {
+    for (int i = 0; i < ioThreads; ++i) {
+      contexts.push_back(std::make_unique<asio::io_context>(1));
+      guards.emplace_back(contexts.back()->get_executor());
+    }
+  }
 
   bool Admit(const std::string& address) {
     std::lock_guard lock(countMutex);
@@ -155,8 +160,13 @@ struct Server::Impl {
   std::map<std::string, int> perAddress;
   int total = 0;
   // Destroyed in reverse: queued work and pending handlers (which own sessions) go before the
-  // counters they release into, and while the io context their sockets belong to still exists.
-  asio::io_context ioc;
+  // counters they release into, and while the io contexts their sockets belong to still exist.
+  asio::io_context ioc;  // the acceptor's
+  // One single-threaded context per io thread: a connection's handlers all run on its thread, so
+  // a request costs no hand-over between threads (which doubled the latency of a small GET).
+  std::vector<std::unique_ptr<asio::io_context>> contexts;
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
+  size_t next = 0;
   asio::thread_pool workers;
   tcp::acceptor acceptor{ioc};
   asio::steady_timer retry{ioc};
@@ -385,7 +395,8 @@ class Session : public std::enable_shared_from_this<Session> {
 }  // namespace
 
 void Server::Impl::Accept() {
-  acceptor.async_accept(asio::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+  asio::io_context& home = *contexts[next++ % contexts.size()];
+  acceptor.async_accept(home, [this](beast::error_code ec, tcp::socket socket) {
     if (!acceptor.is_open()) return;
     if (ec) {
       // Out of descriptors, most likely: pause instead of spinning on the error.
@@ -447,7 +458,7 @@ void Server::Run() {
   impl_->logger = logger;
   impl_->Accept();
   std::vector<std::thread> threads;
-  for (int i = 1; i < impl_->ioThreads; ++i) threads.emplace_back([this] { impl_->ioc.run(); });
+  for (auto& context : impl_->contexts) threads.emplace_back([&context] { context->run(); });
   impl_->ioc.run();
   for (auto& t : threads) t.join();
   impl_->workers.join();  // writes under way finish and are answered to nobody
@@ -459,6 +470,7 @@ void Server::Stop() {
     impl->acceptor.close(ignored);
     impl->retry.cancel();
     impl->ioc.stop();
+    for (auto& context : impl->contexts) context->stop();
   });
 }
 

@@ -73,20 +73,27 @@ void StoryButton::Clicked() {
   if (StoriesUI* owner = panel.Get()) owner->Open(this);
 }
 
-engine::Node* BuildStoryButton(engine::Node* parent, const std::string& name) {
+StoryButton* BuildStoryCard(engine::Node* parent, const std::string& name, float radius, engine::Node** face) {
   const ui::Theme& theme = ui::Kit::For(parent->GetEngine()).GetTheme();
   engine::Node* node = ui::Box(parent, name);
   auto* story = node->AddComponent<StoryButton>();
   ui::Box(node, "HitArea")->AddComponent<ui::HitArea>();
-  engine::UIImage* face = ui::Raised(node, {theme.field, 22.0f, true});
-  engine::Node* card = face->GetNode();
+  engine::UIImage* raised = ui::Raised(node, {theme.field, radius, true});
   auto* button = node->AddComponent<engine::Button>();
-  button->targetGraphic = face;
+  button->targetGraphic = raised;
   button->pressedColor = theme.pressedTint;
   engine::Ref<StoryButton> ref(story);
   button->onClick.AddListener([ref] {
     if (ref) ref->Clicked();
   });
+  if (face) *face = raised->GetNode();
+  return story;
+}
+
+engine::Node* BuildStoryButton(engine::Node* parent, const std::string& name) {
+  engine::Node* card = nullptr;
+  StoryButton* story = BuildStoryCard(parent, name, 22.0f, &card);
+  engine::Node* node = story->GetNode();
 
   // The picture: the film's first keyframe at 16:9.
   engine::Node* picture = ui::Pinned(card, "Thumb", {0.5f, 1.0f}, {192, 108}, {0, -12});

@@ -134,6 +134,9 @@ class UIMovies : public StoriesUI {
 UsersStories* BuildUsersStoriesPanel(engine::Node* parent);
 MyStoriesUI* BuildMyStoriesPanel(engine::Node* parent);
 UIMovies* BuildMoviesPanel(engine::Node* parent);
+// A tappable card filling `parent` with its StoryButton; `face` gets the card's face, where its
+// content goes.
+StoryButton* BuildStoryCard(engine::Node* parent, const std::string& name, float radius, engine::Node** face);
 // One story thumbnail (a card) under `parent`, for any panel's list or a fixed place.
 engine::Node* BuildStoryButton(engine::Node* parent, const std::string& name = "Story");
 // The frame every story panel shares, under `root`: a paper panel with its heading (at

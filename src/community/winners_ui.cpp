@@ -5,6 +5,7 @@
 #include "app/data.h"
 #include "app/events.h"
 #include "engine/node.h"
+#include "engine/ui_image.h"
 #include "engine/ui_text.h"
 #include "ui/kit.h"
 
@@ -87,23 +88,43 @@ void WinnersUI::GoToStories() {
   Events::ChangeMainState.Invoke(Data::MainMenuStates::ALL_STORIES);
 }
 
+namespace {
+
+// A winner's card: the story's picture with the trophy on it.
+StoryButton* WinnerCard(engine::Node* slot) {
+  engine::Node* face = nullptr;
+  StoryButton* story = BuildStoryCard(slot, "Story", 18.0f, &face);
+  story->isWinnerThumb = true;
+  engine::Node* picture = ui::Box(face, "Thumb");
+  picture->GetComponent<engine::RectTransform>()->SetOffsets({8, 8}, {-8, -8});
+  auto* raw = picture->AddComponent<engine::RawImage>();
+  raw->raycastTarget = false;
+  story->thumb = raw;
+  story->winnerIcon = ui::Pinned(face, "Winner", {1.0f, 1.0f}, {38, 38}, {4, 4});
+  ui::Icon(story->winnerIcon, "icons/trophy");
+  return story;
+}
+
+}  // namespace
+
 WinnersUI* BuildWinnersPanel(engine::Node* parent) {
   engine::Node* root = ui::Box(parent, "Winners");
   auto* winners = root->AddComponent<WinnersUI>();
-  engine::Node* face = ui::Panel(root, "Panel", {1.0f, 0.5f}, {280, 640}, {-16, -20});
+  // Beside the challenge's video, between the logo and the bottom bar.
+  engine::Node* face = ui::Panel(root, "Panel", {1.0f, 0.5f}, {236, 460}, {-10, 22});
   winners->panel = face->Parent();
-  winners->field = ui::Label(ui::Pinned(face, "Title", {0.5f, 1.0f}, {260, 50}, {0, -24}), "GANADORES!",
-                             ui::TextRole::Heading);
+  winners->field = ui::Label(ui::Pinned(face, "Title", {0.5f, 1.0f}, {220, 40}, {0, -12}), "GANADORES!",
+                             ui::TextRole::Caption);
+  winners->field->bold = true;
+  winners->field->color = ui::Kit::For(parent->GetEngine()).GetTheme().ink;
   for (int i = 0; i < 3; ++i) {
-    engine::Node* slot = ui::Pinned(face, "Winner" + std::to_string(i + 1), {0.5f, 1.0f}, {216, 150},
-                                    {0, -84.0f - 164.0f * i});
-    engine::Node* card = BuildStoryButton(slot, "Story");
-    auto* story = card->GetComponent<StoryButton>();
-    story->isWinnerThumb = true;
-    winners->winnerButtons.emplace_back(story);
+    engine::Node* slot = ui::Pinned(face, "Winner" + std::to_string(i + 1), {0.5f, 1.0f}, {196, 102},
+                                    {0, -54.0f - 110.0f * i});
+    winners->winnerButtons.emplace_back(WinnerCard(slot));
   }
   ui::Button* go = ui::MakeButton(face, "GoToStories", ui::ButtonSpec().Text("Ver historias").Toned(ui::Tone::Confirm)
-                                                            .Sized({240, 64}).At({0.5f, 0.0f}, {0, 20}));
+                                                            .Role(ui::TextRole::Caption).Sized({200, 56})
+                                                            .At({0.5f, 0.0f}, {0, 12}));
   OnClick(go, winners, [](WinnersUI& w) { w.GoToStories(); });
   return winners;
 }
