@@ -31,6 +31,7 @@ class MenuScenes {
   static void BuildSideMenu(engine::Node* canvas);
   // The round hamburger button in the top-left corner of `canvas`.
   static void BuildHamburgerButton(engine::Node* canvas);
-  // The film maker's hamburger and side menu, on a canvas of their own above the editor's.
+  // The film maker's bottom menu, hamburger and side menu, on a canvas of their own above the
+  // editor's.
   static void BuildFilmMakerMenus(engine::Engine& engine);
 };
