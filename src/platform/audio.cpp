@@ -111,10 +111,16 @@ std::optional<AudioClip> AudioClip::LoadWav(const std::filesystem::path& path, s
 
 std::vector<uint8_t> AudioClip::EncodeWav() const {
   std::vector<uint8_t> out;
-  uint32_t dataSize = uint32_t(samples.size() * 2);
-  out.insert(out.end(), {'R', 'I', 'F', 'F'});
+  const uint32_t dataSize = uint32_t(samples.size() * 2);
+  out.reserve(44 + dataSize);
+  // Four-character chunk names one byte at a time (GCC 12 misreads a list insert in Release).
+  auto tag = [&out](const char* name) {
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(name[i]));
+  };
+  tag("RIFF");
   Put32(out, 36 + dataSize);
-  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  tag("WAVE");
+  tag("fmt ");
   Put32(out, 16);
   Put16(out, 1);
   Put16(out, uint16_t(channels));
@@ -122,7 +128,7 @@ std::vector<uint8_t> AudioClip::EncodeWav() const {
   Put32(out, uint32_t(sampleRate * channels * 2));
   Put16(out, uint16_t(channels * 2));
   Put16(out, 16);
-  out.insert(out.end(), {'d', 'a', 't', 'a'});
+  tag("data");
   Put32(out, dataSize);
   for (int16_t s : samples) Put16(out, uint16_t(s));
   return out;

@@ -149,7 +149,7 @@ std::unique_ptr<VideoExporter> VideoExporter::Open(const std::filesystem::path& 
   s.video->framerate = AVRational{options.fps, 1};
   s.video->pix_fmt = AV_PIX_FMT_YUV420P;
   s.video->gop_size = options.fps * 2;
-  s.video->thread_count = 2;
+  s.video->thread_count = 0;  // as many as the machine has
   if (s.format->oformat->flags & AVFMT_GLOBALHEADER) s.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   AVDictionary* videoOpts = nullptr;
   if (webm) {
@@ -160,7 +160,7 @@ std::unique_ptr<VideoExporter> VideoExporter::Open(const std::filesystem::path& 
     av_dict_set(&videoOpts, "crf", "32", 0);
     s.video->bit_rate = 0;
   } else {
-    av_dict_set(&videoOpts, "preset", "veryfast", 0);
+    av_dict_set(&videoOpts, "preset", "superfast", 0);
     av_dict_set(&videoOpts, "crf", "23", 0);
   }
   int rc = avcodec_open2(s.video, videoCodec, &videoOpts);

@@ -151,7 +151,11 @@ bool VideoPlayer::Poll() {
   size_t stride = size_t(frameWidth_) * 4;
   frame_.resize(stride * size_t(frameHeight_));
   char format[] = "rgb0";
+  // The app's frame must not wait for the video frame's display time; the next app frame
+  // shows it soon enough.
+  int block = 0;
   mpv_render_param params[] = {
+      {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
       {MPV_RENDER_PARAM_SW_SIZE, size},
       {MPV_RENDER_PARAM_SW_FORMAT, format},
       {MPV_RENDER_PARAM_SW_STRIDE, &stride},
