@@ -7,14 +7,21 @@ using platform::HttpMethod;
 using backend::client::SetKeys;
 using backend::client::AddSetMember;
 
-void FirebaseAuthManager::InventoryItemToServer(const std::string& type, const std::string& data) {
+void FirebaseAuthManager::InventoryItemToServer(const std::string& type, const std::string& data,
+                                                std::function<void(bool)> done) {
   DbCall call{"InventoryItemToServer", HttpMethod::Patch, backend::layout::Inventory(Uid(), type)};
   call.withToken = true;
   AddSetMember(call, data);
-  Send(std::move(call), [this](const platform::HttpResponse& r) {
-    LogResponse(r);
-    return true;
-  });
+  Send(
+      std::move(call),
+      [this, done](const platform::HttpResponse& r) {
+        LogResponse(r);
+        if (done) done(true);
+        return true;
+      },
+      [done](const std::string&) {
+        if (done) done(false);
+      });
 }
 
 void FirebaseAuthManager::LoadInventoryItemFromServer(

@@ -159,7 +159,15 @@ void Inventory::OnBuyitem(const std::shared_ptr<ItemData>& itemData) {
   }
 }
 
-void Inventory::OnTokenUpdated() { LoadInventaryFromServer(); }
+void Inventory::OnTokenUpdated() {
+  // A move to the account that failed earlier is tried again; it reads the account afterwards.
+  if (IsLogged() && HasDeviceCopy() && migrationsPending_ == 0) {
+    LoadFromDevice();
+    MigrateDataToServer();
+    return;
+  }
+  LoadInventaryFromServer();
+}
 
 void Inventory::LoadInventaryFromServer() {
   FirebaseAuthManager* backend = Backend();
@@ -193,15 +201,50 @@ void Inventory::OnLoadItemsFromServer(const Keys* items, const std::string& type
 }
 
 void Inventory::MigrateDataToServer() {
-  for (const auto& item : clothes) SendToServer(ItemData::types::CLOTH, ClothEntry(*item));
-  for (const auto& item : objects) SendToServer(ItemData::types::OBJECT, item->partName);
-  for (const auto& item : backgrounds) SendToServer(ItemData::types::BACKGROUND, item->partName);
-  if (store_) {
-    auto tx = store_->BeginTransaction();
-    store_->SetString(kClothesKey, "");
-    store_->SetString(kObjectsKey, "");
-    store_->SetString(kBackgroundsKey, "");
-    if (!tx.Commit()) Log::Error("Inventory: the device copy could not be emptied");
+  FirebaseAuthManager* backend = Backend();
+  if (!backend) return;
+  std::vector<std::pair<ItemData::types, std::string>> entries;
+  for (const auto& item : clothes) entries.emplace_back(ItemData::types::CLOTH, ClothEntry(*item));
+  for (const auto& item : objects) entries.emplace_back(ItemData::types::OBJECT, item->partName);
+  for (const auto& item : backgrounds) entries.emplace_back(ItemData::types::BACKGROUND, item->partName);
+  if (entries.empty()) {
+    OnMigrated(true);
+    return;
+  }
+  // Another move still on its way answers into the same count.
+  migrationsPending_ += static_cast<int>(entries.size());
+  engine::Ref<Inventory> self(this);
+  for (const auto& [type, entry] : entries) {
+    backend->InventoryItemToServer(TypeName(type), entry, [self](bool ok) {
+      if (!self) return;
+      if (!ok) self->migrationFailed_ = true;
+      if (--self->migrationsPending_ == 0) {
+        const bool allSent = !self->migrationFailed_;
+        self->migrationFailed_ = false;
+        self->OnMigrated(allSent);
+      }
+    });
+  }
+}
+
+void Inventory::OnMigrated(bool allSent) {
+  if (allSent) {
+    if (store_) {
+      auto tx = store_->BeginTransaction();
+      store_->SetString(kClothesKey, "");
+      store_->SetString(kObjectsKey, "");
+      store_->SetString(kBackgroundsKey, "");
+      if (!tx.Commit()) Log::Error("Inventory: the device copy could not be emptied");
+    }
+  } else {
+    Log::Warning("Inventory: not every owned item reached the account; the device copy stays for the next try");
   }
   LoadInventaryFromServer();
+}
+
+bool Inventory::HasDeviceCopy() const {
+  if (!store_) return false;
+  for (const char* key : {kClothesKey, kObjectsKey, kBackgroundsKey})
+    if (!store_->GetString(key).empty()) return true;
+  return false;
 }

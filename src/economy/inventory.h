@@ -55,6 +55,8 @@ class Inventory : public engine::Component {
   void SaveCloth();
   void Save(ItemData::types type);
   void SendToServer(ItemData::types type, const std::string& entry);
+  void OnMigrated(bool allSent);
+  bool HasDeviceCopy() const;
 
   platform::SettingsStore* store_;
   int migrationsPending_ = 0;
