@@ -183,6 +183,8 @@ class FirebaseAuthManager : public engine::Component {
   using DbSuccess = std::function<bool(const platform::HttpResponse&)>;
   using DbFailure = std::function<void(const std::string& error)>;
   void Send(DbCall call, DbSuccess onSuccess, DbFailure onFailure = nullptr);
+  // A write whose answer is only logged; `done` (optional) hears whether it was acknowledged.
+  void SendWrite(DbCall call, std::function<void(bool)> done = nullptr);
 
   // The signed-in uid, taken from the profile (empty when signed out).
   std::string Uid() const;

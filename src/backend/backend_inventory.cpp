@@ -12,16 +12,7 @@ void FirebaseAuthManager::InventoryItemToServer(const std::string& type, const s
   DbCall call{"InventoryItemToServer", HttpMethod::Patch, backend::layout::Inventory(Uid(), type)};
   call.withToken = true;
   AddSetMember(call, data);
-  Send(
-      std::move(call),
-      [this, done](const platform::HttpResponse& r) {
-        LogResponse(r);
-        if (done) done(true);
-        return true;
-      },
-      [done](const std::string&) {
-        if (done) done(false);
-      });
+  SendWrite(std::move(call), std::move(done));
 }
 
 void FirebaseAuthManager::LoadInventoryItemFromServer(

@@ -16,16 +16,7 @@ void FirebaseAuthManager::SetScoreToServer(int64_t score, std::function<void(boo
   DbCall call{"SetScoreToServer", HttpMethod::Patch, backend::layout::User(Uid())};
   call.withToken = true;
   call.body = platform::ToJsonText(Json{{"score", std::to_string(score)}});
-  Send(
-      std::move(call),
-      [this, done](const platform::HttpResponse& r) {
-        LogResponse(r);
-        if (done) done(true);
-        return true;
-      },
-      [done](const std::string&) {
-        if (done) done(false);
-      });
+  SendWrite(std::move(call), std::move(done));
 }
 
 void FirebaseAuthManager::LoadScoreFromServer(std::function<void(const std::string&)> callback) {

@@ -2,10 +2,6 @@
 // twice at sign-in, nothing lost when a balance write fails, the last known balance offline.
 #include <httplib.h>
 
-#include <sys/socket.h>
-#include <netinet/in.h>
-#include <unistd.h>
-
 #include <map>
 
 #include "backend_test_app.h"
@@ -14,18 +10,6 @@
 
 namespace backend_test {
 namespace {
-
-int FreePort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
 
 // What the device keeps across a restart.
 using Kept = std::map<std::string, std::pair<bool, std::string>>;  // key -> (is int, value)

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../platform/temp_dir.h"
+#include "../backend/backend_test_app.h"
 #include "app/data.h"
 #include "app/events.h"
 #include "backend/user_data.h"
@@ -20,17 +20,7 @@
 
 namespace {
 
-template <class... Args>
-class Listen {
- public:
-  Listen(Multicast<Args...>& event, std::function<void(Args...)> fn) : event_(event) {
-    event_.Add(this, "test", std::move(fn));
-  }
-  ~Listen() { event_.Remove(this, "test"); }
-
- private:
-  Multicast<Args...>& event_;
-};
+using backend_test::Listen;
 
 class AdsTest : public ::testing::Test {
  protected:
