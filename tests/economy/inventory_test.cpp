@@ -7,20 +7,12 @@
 #include "../backend/backend_test_app.h"
 #include "economy/catalogues_data.h"
 #include "economy/items.h"
+#include "item_fixture.h"
 
 namespace backend_test {
 namespace {
 
-std::shared_ptr<ItemData> Item(ItemData::types type, const std::string& part, int id = 0, sexs sex = sexs::BI,
-                               int price = 0) {
-  auto i = std::make_shared<ItemData>();
-  i->type = type;
-  i->partName = part;
-  i->id = id;
-  i->sex = sex;
-  i->price = price;
-  return i;
-}
+using economy_test::Item;
 
 std::string UniqueEmail(const std::string& tag) {
   static int n = 0;
