@@ -74,7 +74,9 @@ void ConnectEconomy(Data& data, std::function<std::string(const ItemData&)> pale
 }
 
 void BuildEconomyOverlays(engine::Engine&, engine::Node& overlays) {
-  BuildMarket(overlays);
+  // The counter under the market: the market's own bar stays clear.
   MakeScoreCounter(&overlays);
+  BuildMarket(overlays);
   BuildBuyItems(overlays);
+  BuildOfferQuestions(overlays);
 }

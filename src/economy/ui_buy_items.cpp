@@ -148,10 +148,13 @@ PriceSignal* MakePriceSignal(engine::Node* parent, float height) {
 
 UIBuyItems* BuildBuyItems(engine::Node& overlays) {
   const ui::Theme& theme = ui::Kit::For(overlays.GetEngine()).GetTheme();
-  engine::Node* root = ui::Backdrop(&overlays, "BuyItems");
-  auto* dialog = root->AddComponent<UIBuyItems>();
+  // The dialog starts on a node that stays active (its start hides the panel, as it must at the
+  // scene's start, not at the first opening).
+  engine::Node* holder = ui::Box(&overlays, "BuyItems");
+  auto* dialog = holder->AddComponent<UIBuyItems>();
+  engine::Node* root = ui::Backdrop(holder, "Panel");
   dialog->panel = root;
-  engine::Node* panel = ui::Panel(root, "Panel", {0.5f, 0.5f}, {620, 560});
+  engine::Node* panel = ui::Panel(root, "Dialog", {0.5f, 0.5f}, {620, 560});
   ui::Label(ui::Pinned(panel, "Title", {0.5f, 1.0f}, {560, 70}, {0, -22}), "¿Lo querés?", ui::TextRole::Heading);
   engine::Node* slot = ui::Pinned(panel, "Slot", {0.5f, 1.0f}, {280, 250}, {0, -100});
   ui::Flat(slot, {theme.field, theme.cornerRadius});

@@ -64,6 +64,10 @@ void UIScore::ChangeMainState(Data::MainMenuStates state) {
 UIScore* MakeScoreCounter(engine::Node* canvas) {
   const ui::Theme& theme = ui::Kit::For(canvas->GetEngine()).GetTheme();
   engine::Node* root = ui::Pinned(canvas, "ScoreCounter", {1.0f, 1.0f}, {300, 76}, {-20, -18});
+  // The market's door, beside the coins.
+  ui::MakeButton(root, "Market", ui::ButtonSpec().Icon("icons/cart").Round().Toned(ui::Tone::Confirm)
+                                     .Sized({0, 68}).At({0.0f, 0.5f}, {-84, 0}).Sounds(ui::Sound::Open))
+      ->onClick.AddListener([] { Events::OnOpenMarket.Invoke(MenuData::MenuCategories::MAIN); });
   auto* score = root->AddComponent<UIScore>();
   score->panel = root;
   engine::Node* pill = ui::Pinned(root, "Coins", {0.0f, 0.5f}, {212, 68});
@@ -156,4 +160,24 @@ HouseAdPanel* BuildHouseAdPanel(engine::Node& appState, platform::DesktopRewarde
   panel->props = {"objects/rocket", "objects/cat", "objects/castle", "objects/kite"};
   root->SetActive(false);
   return panel;
+}
+
+void OfferQuestions::Start() {
+  if (GetEngine().Scenes().CurrentScene() == "Game") return;
+  Events::OnConfirmationSignal.Add(this, &OfferQuestions::Ask);
+  subscribed_ = true;
+}
+
+void OfferQuestions::OnDestroy() {
+  if (subscribed_) Events::OnConfirmationSignal.Remove(this, &OfferQuestions::Ask);
+}
+
+void OfferQuestions::Ask(const std::string& text, const std::function<void(bool)>& answer) {
+  if (auto* ask = static_cast<ui::YesNoPanel*>(panel.Get())) ask->Ask(text, answer);
+}
+
+void BuildOfferQuestions(engine::Node& overlays) {
+  ui::YesNoPanel* ask = ui::MakeYesNoPanel(&overlays);
+  auto* questions = ui::Box(&overlays, "OfferQuestions")->AddComponent<OfferQuestions>();
+  questions->panel = ask;
 }

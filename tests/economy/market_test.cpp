@@ -15,6 +15,7 @@
 #include "economy/ui_market.h"
 #include "economy/ui_score.h"
 #include "engine/engine.h"
+#include "engine/headless_backend.h"
 #include "engine/node.h"
 #include "engine/ui_animation.h"
 #include "engine/ui_canvas.h"
@@ -255,6 +256,26 @@ TEST_F(MarketTest, TheMarketOffersActiveCataloguesAndOwnedItemsOfOthers) {
   dialog->Ok();
   EXPECT_TRUE(cat->owned->ActiveSelf());
   EXPECT_EQ(user->userDataInDatabase.score, 5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MarketTest, ATapOnAMarketItemOpensThePurchaseDialog) {
+  engine.SetBackend(std::make_unique<engine::HeadlessBackend>(1280, 720));
+  Catalogue(R"({"a": {"isActive": true, "backgrounds": [{"partName": "forest", "id": 2, "price": 6}]}})");
+  Events::OnOpenMarket.Invoke(MenuData::MenuCategories::MAIN);
+  Frames(2);
+  ASSERT_EQ(market->Buttons().size(), 1u);
+  const engine::Rect r = market->Buttons()[0]->GetNode()->GetComponent<engine::RectTransform>()->ScreenRect();
+  const engine::Vec2 centre{r.x + r.w / 2, r.y + r.h / 2};
+  engine.GetInput().InjectMouseDown(centre);
+  Frames(1);
+  engine.GetInput().InjectMouseUp(centre);
+  Frames(2);
+  // Open past the dialog's first frame (its start must not close it).
+  EXPECT_TRUE(dialog->IsOpen());
 }
 
 }  // namespace
