@@ -236,6 +236,19 @@ void FirebaseAuthManager::Send(DbCall call, DbSuccess onSuccess, DbFailure onFai
   Log::Debug("Server: " + name);
 }
 
+void FirebaseAuthManager::SendWrite(DbCall call, std::function<void(bool)> done) {
+  Send(
+      std::move(call),
+      [this, done](const platform::HttpResponse& r) {
+        LogResponse(r);
+        if (done) done(true);
+        return true;
+      },
+      [done](const std::string&) {
+        if (done) done(false);
+      });
+}
+
 void FirebaseAuthManager::Issue(std::shared_ptr<Pending> pending) {
   const DbCall& call = pending->call;
   engine::Ref<FirebaseAuthManager> self(this);

@@ -133,7 +133,8 @@ class FirebaseAuthManager : public engine::Component {
   void LoadThemePrize(std::function<void(const std::vector<int>&)> callback);
 
   // --- user data ---
-  void SetScoreToServer(int64_t score);
+  // `done` hears whether the service acknowledged the write (optional).
+  void SetScoreToServer(int64_t score, std::function<void(bool)> done = nullptr);
   void LoadScoreFromServer(std::function<void(const std::string&)> callback);
   void AddUserLikeToServer(const std::string& filmId);
   void LoadUserLikeFromServer(std::function<void(const Keys&)> callback);
@@ -155,7 +156,8 @@ class FirebaseAuthManager : public engine::Component {
                                     std::function<void(int)> callback);
 
   // --- inventory, catalogues, share texts ---
-  void InventoryItemToServer(const std::string& type, const std::string& data);
+  void InventoryItemToServer(const std::string& type, const std::string& data,
+                             std::function<void(bool)> done = nullptr);
   void LoadInventoryItemFromServer(const std::string& type,
                                    std::function<void(const Keys*, const std::string&, bool)> callback);
   void LoadCataloguesFromServer(std::function<void(const OrderedMap*, bool)> callback);
@@ -181,6 +183,8 @@ class FirebaseAuthManager : public engine::Component {
   using DbSuccess = std::function<bool(const platform::HttpResponse&)>;
   using DbFailure = std::function<void(const std::string& error)>;
   void Send(DbCall call, DbSuccess onSuccess, DbFailure onFailure = nullptr);
+  // A write whose answer is only logged; `done` (optional) hears whether it was acknowledged.
+  void SendWrite(DbCall call, std::function<void(bool)> done = nullptr);
 
   // The signed-in uid, taken from the profile (empty when signed out).
   std::string Uid() const;

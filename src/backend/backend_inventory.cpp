@@ -7,14 +7,12 @@ using platform::HttpMethod;
 using backend::client::SetKeys;
 using backend::client::AddSetMember;
 
-void FirebaseAuthManager::InventoryItemToServer(const std::string& type, const std::string& data) {
+void FirebaseAuthManager::InventoryItemToServer(const std::string& type, const std::string& data,
+                                                std::function<void(bool)> done) {
   DbCall call{"InventoryItemToServer", HttpMethod::Patch, backend::layout::Inventory(Uid(), type)};
   call.withToken = true;
   AddSetMember(call, data);
-  Send(std::move(call), [this](const platform::HttpResponse& r) {
-    LogResponse(r);
-    return true;
-  });
+  SendWrite(std::move(call), std::move(done));
 }
 
 void FirebaseAuthManager::LoadInventoryItemFromServer(

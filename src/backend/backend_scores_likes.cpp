@@ -12,14 +12,11 @@ using backend::client::ParseDecimal;
 using backend::client::SetKeys;
 using backend::client::AddSetMember;
 
-void FirebaseAuthManager::SetScoreToServer(int64_t score) {
+void FirebaseAuthManager::SetScoreToServer(int64_t score, std::function<void(bool)> done) {
   DbCall call{"SetScoreToServer", HttpMethod::Patch, backend::layout::User(Uid())};
   call.withToken = true;
   call.body = platform::ToJsonText(Json{{"score", std::to_string(score)}});
-  Send(std::move(call), [this](const platform::HttpResponse& r) {
-    LogResponse(r);
-    return true;
-  });
+  SendWrite(std::move(call), std::move(done));
 }
 
 void FirebaseAuthManager::LoadScoreFromServer(std::function<void(const std::string&)> callback) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 
 #include "app/data.h"
 #include "app/events.h"
@@ -12,6 +13,7 @@
 #include "platform/settings_store.h"
 #include "records/item_data.h"
 #include "records/text.h"
+#include "records/so_data.h"
 
 using platform::Log;
 
@@ -27,6 +29,9 @@ FirebaseAuthManager* Backend() {
   Data* data = Data::Instance();
   return data ? data->firebaseAuthManager : nullptr;
 }
+
+// The account's balance as last read from or acknowledged by the service.
+constexpr const char* kKnownBalanceKey = "lastKnownScore";
 
 bool Contains(const std::vector<std::string>& list, const std::string& value) {
   return std::find(list.begin(), list.end(), value) != list.end();
@@ -76,7 +81,10 @@ void UserData::Start() {
         store_ && store_->HasKey("score") ? static_cast<int>(store_->GetInt("score")) : InitialScore();
     scoreLoaded = true;
   } else {
-    localAddScore = store_ ? static_cast<int>(store_->GetInt("localAddScore", 0)) : 0;
+    localAddScore = StoredPending();
+    // Offline, or before the refresh answers, the child still sees the coins it has.
+    const int known = store_ ? static_cast<int>(store_->GetInt(kKnownBalanceKey, 0)) : 0;
+    userDataInDatabase.score = std::max(0, known + localAddScore);
   }
   Data* data = Data::Instance();
   isAdmin = data && data->adminData && data->adminData->IsAdmin(userDataInDatabase.uid);
@@ -131,6 +139,7 @@ void UserData::Register(const std::string& username, const std::string& email, c
   SaveUser(username, email, uid);
   // The new record carries this balance, so it is the account's balance from now on.
   scoreLoaded = true;
+  StoreKnownBalance(userDataInDatabase.score - localAddScore);
   if (FirebaseAuthManager* backend = Backend()) backend->OnSaveUserToServer(std::move(written));
   else if (written) written(false);
 }
@@ -169,13 +178,56 @@ void UserData::StoreLocalAddScore(int value) {
   if (store_) store_->SetInt("localAddScore", value);
 }
 
+int UserData::StoredPending() const {
+  return store_ && store_->HasKey("localAddScore") ? static_cast<int>(store_->GetInt("localAddScore")) : localAddScore;
+}
+
+void UserData::StoreKnownBalance(int value) {
+  if (store_) store_->SetInt(kKnownBalanceKey, value);
+}
+
+void UserData::WriteBalance() {
+  FirebaseAuthManager* backend = Backend();
+  if (!backend || !IsLogged()) return;
+  if (writing_) {
+    writeAgain_ = true;
+    return;
+  }
+  writing_ = true;
+  const int sent = std::max(0, userDataInDatabase.score);
+  const int carried = localAddScore;
+  engine::Ref<UserData> self(this);
+  backend->SetScoreToServer(sent, [self, sent, carried](bool ok) {
+    if (self) self->OnBalanceWritten(ok, sent, carried);
+  });
+}
+
+void UserData::OnBalanceWritten(bool ok, int sent, int carried) {
+  writing_ = false;
+  if (ok) {
+    auto tx = store_ ? std::optional(store_->BeginTransaction()) : std::nullopt;
+    StoreLocalAddScore(localAddScore - carried);
+    StoreKnownBalance(sent);
+    if (tx && !tx->Commit()) Log::Error("UserData: the acknowledged balance could not be stored");
+  } else {
+    Log::Warning("UserData: the balance was not written; " + std::to_string(localAddScore) +
+                 " coins stay aside for the next write");
+  }
+  if (writeAgain_ && IsLogged()) {
+    writeAgain_ = false;
+    WriteBalance();
+  }
+}
+
 void UserData::OnAddScore(int value) {
   userDataInDatabase.score = std::max(0, userDataInDatabase.score + value);
   if (value > 1) Events::OnUiSfx.Invoke(UiSfxType::COIN);
   Events::OnUpdateScore.Invoke();
 }
 
-void UserData::AddSceneObject(const std::shared_ptr<SOData>& /*record*/) {
+void UserData::AddSceneObject(const std::shared_ptr<SOData>& record) {
+  // Coins are for what the child places; a keyframe being shown places nothing new.
+  if (record && record->restored) return;
   const int step = ScoreAddStep();
   if (IsLogged()) {
     StoreLocalAddScore(localAddScore + step);
@@ -189,17 +241,14 @@ void UserData::OnBuyitem(const std::shared_ptr<ItemData>& item) {
   const int price = item ? item->price : 0;
   const int balance = std::max(0, userDataInDatabase.score - price);
   if (IsLogged()) {
-    if (scoreLoaded) {
-      if (FirebaseAuthManager* backend = Backend()) backend->SetScoreToServer(balance);
-      StoreLocalAddScore(0);
-    } else {
-      // The stored balance has not arrived: keep the spending aside rather than overwrite it.
-      StoreLocalAddScore(localAddScore - price);
-    }
+    // Kept aside until the service acknowledges the new balance (or, before the balance has
+    // loaded, until it is merged with it).
+    StoreLocalAddScore(localAddScore + balance - userDataInDatabase.score);
   } else if (store_) {
     store_->SetInt("score", balance);
   }
   OnAddScore(-price);
+  if (IsLogged() && scoreLoaded) WriteBalance();
 }
 
 void UserData::OnEarnScore(int value) {
@@ -207,12 +256,8 @@ void UserData::OnEarnScore(int value) {
   userDataInDatabase.score += value;
   const int balance = std::max(0, userDataInDatabase.score);
   if (IsLogged()) {
-    if (scoreLoaded) {
-      if (FirebaseAuthManager* backend = Backend()) backend->SetScoreToServer(balance);
-      StoreLocalAddScore(0);
-    } else {
-      StoreLocalAddScore(localAddScore + value);
-    }
+    StoreLocalAddScore(localAddScore + value);
+    if (scoreLoaded) WriteBalance();
   } else if (store_) {
     store_->SetInt("score", balance);
   }
@@ -249,20 +294,15 @@ void UserData::SetScoreFromServer(const std::string& text) {
     Log::Error("UserData: unreadable balance " + text);
     return;
   }
-  userDataInDatabase.score = *server;
+  // A write in flight carries the whole balance and is newer than what this read saw.
+  if (writing_) return;
+  localAddScore = StoredPending();
+  userDataInDatabase.score = std::max(0, *server + localAddScore);
   scoreLoaded = true;
-  MergeLocalCoins();
+  StoreKnownBalance(*server);
+  // The coins kept aside go to the service at once and stay aside until it acknowledges them.
+  if (localAddScore != 0) WriteBalance();
   Events::OnUpdateScore.Invoke();
-}
-
-void UserData::MergeLocalCoins() {
-  if (!store_ || !store_->HasKey("localAddScore")) return;
-  const int pending = static_cast<int>(store_->GetInt("localAddScore"));
-  userDataInDatabase.score = std::max(0, userDataInDatabase.score + pending);
-  StoreLocalAddScore(0);
-  // The merged balance goes back at once, so the coins cannot be lost with this device.
-  if (pending != 0)
-    if (FirebaseAuthManager* backend = Backend()) backend->SetScoreToServer(userDataInDatabase.score);
 }
 
 void UserData::MigrateScoreToServer() {
@@ -281,12 +321,17 @@ void UserData::UpdateScoreFromServerOnLogin(const std::string& text) {
     return;
   }
   scoreLoaded = true;
+  StoreKnownBalance(*server);
   if (*server < userDataInDatabase.score) {
-    if (FirebaseAuthManager* backend = Backend()) backend->SetScoreToServer(userDataInDatabase.score);
+    // The device's balance wins. It already holds the coins earned while this answer was on
+    // its way, so they are not kept aside on top of it: what is aside is exactly what the
+    // write carries above the account's balance.
+    StoreLocalAddScore(userDataInDatabase.score - *server);
   } else {
-    userDataInDatabase.score = *server;
-    MergeLocalCoins();
+    localAddScore = StoredPending();
+    userDataInDatabase.score = std::max(0, *server + localAddScore);
   }
+  if (localAddScore != 0) WriteBalance();
   if (store_) store_->DeleteKey("score");
   Events::OnUpdateScore.Invoke();
 }

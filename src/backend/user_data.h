@@ -41,7 +41,8 @@ class UserData : public engine::Component {
   int localAddScore = 0;
   bool tokenUpdateDone = false;
   std::vector<int> prizes;
-  // False while a signed-in balance has not arrived from the service yet.
+  // False while a signed-in balance has not arrived from the service yet. Until then the
+  // counter shows the last balance known on this device plus the coins kept aside.
   bool scoreLoaded = false;
 
   // Moving the device's inventory and films to the account belongs to their owners; the app
@@ -102,8 +103,15 @@ class UserData : public engine::Component {
   int InitialScore() const;
   int ScoreAddStep() const;
   void StoreLocalAddScore(int value);
-  // Coins earned on the device while the balance was not on the service join it once.
-  void MergeLocalCoins();
+  // Signed in, the balance is the service's last acknowledged balance plus `localAddScore`;
+  // a write sends the whole balance and takes the coins it carried off `localAddScore` only
+  // once the service has acknowledged it. One write at a time; changes meanwhile follow it.
+  void WriteBalance();
+  void OnBalanceWritten(bool ok, int sent, int carried);
+  void StoreKnownBalance(int value);
+  int StoredPending() const;
+  bool writing_ = false;
+  bool writeAgain_ = false;
   void LoadLikesAndWinners();
   void ClearProfileInMemory();
 

@@ -157,6 +157,7 @@ void SceneDataStage::AddSceneObjects(const SceneData& active, const SceneData* s
   }
   auto bg = std::make_shared<SOBGData>();
   bg->id = bgID;
+  bg->restored = true;
   Events::AddSceneObject.Invoke(bg);
   Events::SceneCompleteLoading.Invoke();
 }

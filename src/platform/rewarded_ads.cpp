@@ -3,20 +3,35 @@
 namespace platform {
 
 DesktopRewardedAds::DesktopRewardedAds(double watchSeconds, AdReward reward)
-    : watchSeconds_(watchSeconds), reward_(std::move(reward)) {}
+    : DesktopRewardedAds(Options{watchSeconds, std::move(reward), false, false}) {}
 
-void DesktopRewardedAds::Load(const std::string&, RewardedAdCallbacks callbacks) {
+DesktopRewardedAds::DesktopRewardedAds(Options options) : options_(std::move(options)) {}
+
+void DesktopRewardedAds::Load(const std::string& adUnitId, RewardedAdCallbacks callbacks) {
   // Events already queued keep the handlers they were queued with.
   callbacks_ = std::move(callbacks);
-  state_ = State::Loading;
   elapsed_ = 0;
+  ++loads_;
+  if (options_.failToLoad || adUnitId.empty()) {
+    state_ = State::Idle;
+    auto failed = callbacks_.onFailedToLoad;
+    const std::string why = adUnitId.empty() ? "no ad unit" : "no fill";
+    Queue([failed, why] {
+      if (failed) failed(why);
+    });
+    return;
+  }
+  state_ = State::Loading;
 }
 
 void DesktopRewardedAds::Show() {
-  if (state_ != State::Loaded) {
+  if (state_ != State::Loaded || options_.failToShow) {
+    const std::string why = state_ != State::Loaded ? "no ad is loaded" : "the ad could not be shown";
+    // A loaded ad that fails to show is spent, as with the mobile service.
+    if (state_ == State::Loaded) state_ = State::Idle;
     auto failed = callbacks_.onFailedToShow;
-    Queue([failed] {
-      if (failed) failed("no ad is loaded");
+    Queue([failed, why] {
+      if (failed) failed(why);
     });
     return;
   }
@@ -30,12 +45,12 @@ void DesktopRewardedAds::Show() {
 
 std::optional<AdReward> DesktopRewardedAds::RewardItem() const {
   if (state_ != State::Loaded && state_ != State::Showing) return std::nullopt;
-  return reward_;
+  return options_.reward;
 }
 
 double DesktopRewardedAds::SecondsLeft() const {
   if (state_ != State::Showing) return 0;
-  double left = watchSeconds_ - elapsed_;
+  double left = options_.watchSeconds - elapsed_;
   return left > 0 ? left : 0;
 }
 
@@ -57,11 +72,11 @@ void DesktopRewardedAds::Pump(double dt) {
     });
   } else if (state_ == State::Showing) {
     elapsed_ += dt > 0 ? dt : 0;
-    if (elapsed_ >= watchSeconds_) {
+    if (elapsed_ >= options_.watchSeconds) {
       state_ = State::Idle;
       auto rewarded = callbacks_.onReward;
       auto closed = callbacks_.onClosed;
-      AdReward reward = reward_;
+      AdReward reward = options_.reward;
       Queue([rewarded, reward] {
         if (rewarded) rewarded(reward);
       });

@@ -36,10 +36,19 @@ class RewardedAds {
   virtual void Pump(double dt) = 0;
 };
 
-// A local ad: it loads at once, plays for `watchSeconds` of Pump time, pays `reward`, closes.
+// A local house ad: it loads at once, plays for `watchSeconds` of Pump time, pays `reward`,
+// closes. It can be told to fail every load or every show, so each branch can be tried.
 class DesktopRewardedAds : public RewardedAds {
  public:
+  struct Options {
+    double watchSeconds = 5.0;
+    AdReward reward{"mirelotes", 20};
+    bool failToLoad = false;
+    bool failToShow = false;
+  };
+
   explicit DesktopRewardedAds(double watchSeconds = 5.0, AdReward reward = {"mirelotes", 20});
+  explicit DesktopRewardedAds(Options options);
   void Initialize() override {}
   void Load(const std::string& adUnitId, RewardedAdCallbacks callbacks) override;
   bool IsLoaded() const override { return state_ == State::Loaded; }
@@ -50,14 +59,17 @@ class DesktopRewardedAds : public RewardedAds {
   // For an overlay that shows the ad playing, and its close button (closing early pays nothing).
   bool IsShowing() const { return state_ == State::Showing; }
   double SecondsLeft() const;
+  double WatchSeconds() const { return options_.watchSeconds; }
   void CloseEarly();
+  // Loads asked for so far (a provider that fails at once must not be asked every frame).
+  int LoadCount() const { return loads_; }
 
  private:
   enum class State { Idle, Loading, Loaded, Showing };
   void Queue(std::function<void()> event) { events_.push_back(std::move(event)); }
 
-  double watchSeconds_;
-  AdReward reward_;
+  Options options_;
+  int loads_ = 0;
   State state_ = State::Idle;
   double elapsed_ = 0;
   RewardedAdCallbacks callbacks_;

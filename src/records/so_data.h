@@ -27,6 +27,9 @@ struct SOData {
   float rot = 0.0f;
   int id = 0;
   std::string customizationSerialized;
+  // Set on records that put back what a keyframe already holds (showing it), as opposed to
+  // what the user places; only placing earns coins.
+  bool restored = false;
 
   // A copy of the same kind (the props palette hands the stage copies).
   virtual std::shared_ptr<SOData> Clone() const { return std::make_shared<SOData>(*this); }

@@ -6,6 +6,7 @@
 #include "community/install.h"
 #include "community/panel_scenes.h"
 #include "customization/customization_managers.h"
+#include "customization/customizer.h"
 #include "dev/dev_scenes.h"
 #include "economy/economy_managers.h"
 #include "editor/stage_scenes.h"
@@ -118,6 +119,7 @@ engine::Node* AppScenes::BuildOverlays(engine::Engine& engine) const {
   engine::Node* root = BuildShellOverlays(engine);
   BuildMenuOverlays(engine, *root);  // the simple popup and the parental gate
   if (media_) media_->BuildOverlays(engine, *root);  // share panel and popup, photo, export
+  BuildEconomyOverlays(engine, *root);  // the market, the coin counter, the purchase dialog
   for (const auto& build : overlayBuilders_)
     if (build) build(engine, *root);
   return root;
@@ -142,6 +144,12 @@ Data* AppScenes::BuildAppState(engine::Engine& engine) {
   InstallBackendManagers(*node, *data, backend_, deviceId_, paths_.dataDir);
   InstallCommunityManagers(*node, *data, backend_);
   ConnectAssetPacks(*data->bundlesManager, *data->customizer);
+  // The inventory's move at sign-in, the lists rebuilt when a pack loads, garment palettes.
+  ConnectEconomy(*data, [customizer = data->customizer](const ItemData& item) {
+    for (const auto& piece : customizer->GetAllDataOf(item.partName, item.id, item.sex))
+      if (piece && piece->colorPallete != "notint") return piece->colorPallete;
+    return std::string();
+  });
   for (const auto& install : installers_)
     if (install) install(*node, *data);
   return data;

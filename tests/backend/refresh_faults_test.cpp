@@ -1,27 +1,11 @@
 // The start-up refresh against a server that goes away and comes back, and a closed port.
 #include <httplib.h>
 
-#include <sys/socket.h>
-#include <netinet/in.h>
-#include <unistd.h>
-
 #include "backend_test_app.h"
 #include "server_process.h"
 
 namespace backend_test {
 namespace {
-
-int FreePort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
 
 std::vector<std::string> ServerArgs(int port) {
   return {"--port", std::to_string(port), "--rules", HISTORIAS_ROOT "/server/database.rules.json"};

@@ -22,6 +22,19 @@
 
 namespace backend_test {
 
+// A loopback port that was free a moment ago (for a server that must come back on the same one).
+inline int FreePort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  socklen_t len = sizeof addr;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  ::close(fd);
+  return ntohs(addr.sin_port);
+}
+
 inline std::string MakeTempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "historias-server-XXXXXX").string();
   char* made = ::mkdtemp(pattern.data());
