@@ -188,13 +188,16 @@ TEST_F(BackendFilms, PrivateThemeListsOnlyTheOwnersFilms) {
   ASSERT_TRUE(app->Until([&] { return done; }));
   EXPECT_EQ(mine, (std::vector<std::string>{id}));
   // The challenge-page query, without a token, is refused for the private theme.
-  bool answered = false;
-  const FirebaseAuthManager::FilmRecords* seen = nullptr;
+  bool answered = false, failedEmpty = false;
   app->client->LoadThemeFilmDataFromServer(kPrivate, FirebaseAuthManager::ShowType::LAST,
-                                           [&](const auto* records, auto&&...) { answered = true; seen = records; },
+                                           [&](const auto* records, auto&&...) {
+                                             answered = true;
+                                             // A failure answers an empty list ("nothing matched" is null).
+                                             failedEmpty = records && records->empty();
+                                           },
                                            0, std::nullopt, 25);
   ASSERT_TRUE(app->Until([&] { return answered; }));
-  ASSERT_NE(seen, nullptr);
+  EXPECT_TRUE(failedEmpty);
 }
 
 TEST(CacheTest, FilmsAreCopiesBothWays) {

@@ -60,6 +60,8 @@ TEST_F(AvatarActor, ForeignLooksAreReadFieldByField) {
       {"6*-1*b*ex_-7*", "boy", 6, 0},                               // ids that name nothing
       {"7*19*b*hair:1:99999*ex_99999999999*", "boy", 7, 19},        // colour out of every palette
   };
+  // What a look without a readable expression leaves: the template's own face.
+  const auto templateFace = Place("", 5)->avatarExpresionsManager->currentExpresion;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.look);
     objects->ResetScene();
@@ -70,7 +72,10 @@ TEST_F(AvatarActor, ForeignLooksAreReadFieldByField) {
     EXPECT_EQ(a->Id(), c.id);
     ASSERT_TRUE(a->avatarActionsManager->currentAction);
     EXPECT_EQ(a->avatarActionsManager->currentAction->id, c.action);
-    EXPECT_TRUE(a->avatarExpresionsManager->currentExpresion);
+    // No expression field reads in these looks: an action that reads brings its own face,
+    // otherwise the template's stays.
+    const auto face = c.action == 19 ? items->GetExpression(Action(19)->expressionID) : templateFace;
+    EXPECT_EQ(a->avatarExpresionsManager->currentExpresion, face);
     Step();
   }
 }

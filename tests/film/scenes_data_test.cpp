@@ -336,9 +336,7 @@ TEST_F(FilmStoreTest, SharedStories) {
   film->themeId = "";
   EXPECT_FALSE(films->IsStoryShared(film->id));
   EXPECT_FALSE(films->IsStoryShared("nope"));
-  ScenesData::FilmData other;
-  other.userID = "someone";
-  EXPECT_FALSE(other.IsMyStory());
+  // Whose story a film is needs a signed-in user: FilmsCloudTest checks it against the server.
 }
 
 TEST_F(FilmStoreTest, SaveTextureFilesTheRecordIndexAndThumbnail) {

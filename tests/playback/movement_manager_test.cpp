@@ -124,10 +124,18 @@ TEST_F(Movement, UnknownIdsAndRemovedAvatarsAreHarmless) {
   Avatar* a = Place(0);
   mover()->MoveCharacter(7, Vec3(4, 0, 0), 1.0f);
   EXPECT_FALSE(Moving(a));
+  // A walk whose avatar goes from the stage mid-way ends with it; a new avatar of the same id
+  // does not inherit it.
   mover()->MoveCharacter(0, Vec3(4, 0, 0), 1.0f);
+  ASSERT_TRUE(Moving(a));
+  engine::Ref<Avatar> gone(a);
   objects->ResetScene();
   for (int i = 0; i < 70; ++i) Step();
-  EXPECT_EQ(objects->Count(), 0u);
+  EXPECT_FALSE(gone);
+  Avatar* again = Place(0);
+  ASSERT_NE(again, nullptr);
+  EXPECT_FALSE(Moving(again));
+  EXPECT_EQ(again->GetNode()->LocalPosition().x, 0.0f);
 }
 
 TEST_F(Movement, KeyframeAvatarsWalkToTheirNextPlaces) {
