@@ -17,6 +17,7 @@
 #include "community/themes_manager.h"
 #include "menus/login_screens.h"
 #include "menus/main_menu.h"
+#include "menus/ui_ingame_main_menu.h"
 #include "menus/ui_main_menu.h"
 #include "menus/user_screen.h"
 #include "ui/kit.h"
@@ -269,6 +270,7 @@ void MenuScenes::BuildFilmMakerMenus(engine::Engine& engine) {
   engine::Node* canvas = engine.CreateNode("FilmMakerMenus");
   canvas->AddComponent<engine::Canvas>()->sortingOrder = 50;  // above the editor, below the overlays
   BuildUIMainMenu(canvas);
+  BuildIngameMainMenu(canvas);
   BuildHamburgerButton(canvas);
   BuildSideMenu(canvas);
 }

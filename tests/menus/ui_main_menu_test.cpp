@@ -8,6 +8,8 @@
 #include "app/settings.h"
 #include "engine/ui_image.h"
 #include "kit_fixture.h"
+#include "engine/scene_manager.h"
+#include "menus/ui_ingame_main_menu.h"
 #include "menus/ui_main_menu.h"
 
 namespace {
@@ -128,4 +130,32 @@ TEST_F(BottomMenuTest, CloseAllLeavesNoButtonSelected) {
   Press(A::OK);
   menu->ResetTimeout();
   EXPECT_EQ(Shown(), (std::vector<A>{A::ADD, A::HISTORIES}));
+}
+
+TEST_F(BottomMenuTest, InGameMenuSwitchesAndEveryEntryClosesIt) {
+  UIIngameMainMenu* ingame = BuildIngameMainMenu(canvas);
+  int lists = 0, restarts = 0;
+  ingame->openFilmList = [&] { ++lists; };
+  Events::RestartGame.Add(this, "restart", [&] { ++restarts; });
+  engine->Scenes().Register("MainMenu", [](engine::Engine&) {});
+  Step(2);
+  EXPECT_FALSE(ingame->IsOpen());
+  EXPECT_FALSE(ingame->panel->ActiveSelf());
+  Tap(Centre(canvas->FindRecursive("IngameMenu")));
+  EXPECT_TRUE(ingame->IsOpen());
+  ingame->Switch();
+  EXPECT_FALSE(ingame->IsOpen());
+  for (const char* entry : {"Share", "Load", "Cancel"}) {
+    SCOPED_TRACE(entry);
+    ingame->Switch();
+    Step();
+    Tap(Centre(ingame->panel->FindRecursive(entry)));
+    EXPECT_FALSE(ingame->IsOpen());
+    EXPECT_FALSE(ingame->panel->ActiveSelf());
+  }
+  EXPECT_EQ(lists, 1);
+  EXPECT_EQ(restarts, 1);
+  Step();
+  EXPECT_EQ(engine->Scenes().CurrentScene(), "MainMenu");
+  Events::RestartGame.Remove(this, "restart");
 }
