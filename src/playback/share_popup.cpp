@@ -50,7 +50,12 @@ void SharePopup::Save(std::function<void()> then) {
     return;
   }
   Data* data = Data::Instance();
-  done(data && data->scenesData && data->scenesData->SaveFilm());
+  if (!data || !data->scenesData) {
+    done(false);
+    return;
+  }
+  // A signed-in save answers once the backend has taken the film (or refused it).
+  data->scenesData->SaveFilm(done);
 }
 
 void SharePopup::Ok() {
