@@ -188,10 +188,58 @@ engine::NodeBuilder AvatarButtonTemplate() {
   };
 }
 
+// --- the child's own stories, to open another one in the film maker ---
+
+class StoryShelf : public UIPalette {
+ public:
+  // Opens the story on a fresh film maker: the scene is built again around it, so nothing of
+  // the story shown now stays on the stage.
+  static void Open(const std::string& id) {
+    ScenesData* store = Store();
+    Data* app = Data::Instance();
+    if (!store || !app) return;
+    Events::OnUiSfx.Invoke(UiSfxType::CLICK);
+    store->LoadUserFilm(id);
+    if (!store->currentFilmData) return;
+    app->LoadLevel("Game");
+  }
+
+ protected:
+  void Rebuild() override {
+    ScenesData* store = Store();
+    if (!store) return;
+    const auto films = store->userFilmsData;
+    for (const auto& film : films) {
+      if (!film) continue;
+      engine::Node* node = NewButton();
+      if (!node) continue;
+      if (auto* picture = node->FindRecursive("Picture"))
+        if (auto* image = picture->GetComponent<engine::UIImage>()) image->sprite = film->thumb;
+      if (auto* label = node->GetComponentInChildren<engine::Text>()) label->text = film->name;
+      const std::string id = film->id;
+      if (auto* b = node->GetComponent<ui::Button>()) b->onClick.AddListener([id] { Open(id); });
+    }
+  }
+};
+
+engine::NodeBuilder StoryButtonTemplate() {
+  return [](engine::Engine&, engine::Node* container) -> engine::Node* {
+    ui::Button* b = ui::MakeButton(container, "Story", ui::ButtonSpec().Toned(ui::Tone::Neutral).Sized({224, 160}));
+    engine::Node* face = b->GetFace()->GetNode();
+    engine::Node* pic = ui::Box(face, "Picture");
+    pic->GetComponent<engine::RectTransform>()->SetOffsets({20, 44}, {-20, -14});
+    auto* image = pic->AddComponent<engine::UIImage>();
+    image->preserveAspect = true;
+    image->raycastTarget = false;
+    ui::Label(ui::Pinned(face, "Name", {0.5f, 0}, {200, 36}, {0, 8}), "", ui::TextRole::Caption);
+    return b->GetNode();
+  };
+}
+
 // A palette's panel: a title, a close button and a scrolling grid of item buttons.
 template <class PaletteT>
 PaletteT* BuildPalette(engine::Node* canvas, engine::Node* owner, const std::string& name, const std::string& title,
-                       engine::NodeBuilder button, engine::Text** titleOut = nullptr) {
+                       engine::NodeBuilder button, engine::Text** titleOut = nullptr, engine::Vec2 cell = {kItemSize, kItemSize}) {
   engine::Node* face = ui::Panel(canvas, name, {0.5f, 0.5f}, {1060, 390}, {0, -4});
   engine::Node* root = face->Parent();
   engine::Text* heading = ui::Label(ui::Pinned(face, "Title", {0.5f, 1}, {700, 64}, {0, -14}), title, ui::TextRole::Heading);
@@ -199,7 +247,7 @@ PaletteT* BuildPalette(engine::Node* canvas, engine::Node* owner, const std::str
   engine::Node* area = ui::Pinned(face, "ListArea", {0.5f, 0}, {1004, 296}, {0, 20});
   ui::ListSpec spec;
   spec.kind = engine::LayoutGroup::Kind::Grid;
-  spec.cellSize = {kItemSize, kItemSize};
+  spec.cellSize = cell;
   ui::ScrollList* list = ui::MakeScrollList(area, "Items", spec, {});
   auto* palette = owner->AddComponent<PaletteT>();
   palette->panel = root;
@@ -240,11 +288,13 @@ Scenario* FilmMakerScene::Build(engine::Engine& engine) {
   engine::Text* actionsTitle = nullptr;
   auto* actions = BuildPalette<UIActions>(canvas, canvas, "Actions", "Acciones", ActionButtonTemplate(), &actionsTitle);
   actions->stage = objects;
+  auto* stories = BuildPalette<StoryShelf>(canvas, canvas, "Stories", "Mis historias", StoryButtonTemplate(), nullptr,
+                                          {224, 160});
   uiManager->avatars = avatars;
   uiManager->objects = props;
   uiManager->backgrounds = backgrounds;
   uiManager->actions = actions;
-  std::vector<engine::Ref<UIPalette>> palettes = {avatars, props, backgrounds, actions};
+  std::vector<engine::Ref<UIPalette>> palettes = {avatars, props, backgrounds, actions, stories};
   auto closeAll = [palettes] {
     for (const auto& p : palettes)
       if (UIPalette* palette = p.Get()) palette->Close();
@@ -270,13 +320,15 @@ Scenario* FilmMakerScene::Build(engine::Engine& engine) {
   };
 
   // --- toolbar: what can go on the stage ---
-  engine::Node* bar = ui::Pinned(canvas, "Toolbar", {0, 1}, {420, 150}, {24, -8});
+  engine::Node* bar = ui::Pinned(canvas, "Toolbar", {0, 1}, {560, 150}, {24, -8});
   OnClick(ToolButton(bar, "CharactersButton", "icons/characters", "Personajes", 0), avatars,
           [openPalette](UIAvatars& p) { openPalette(&p); });
   OnClick(ToolButton(bar, "ObjectsButton", "icons/objects", "Objetos", 130), props,
           [openPalette](UIObjects& p) { openPalette(&p); });
   OnClick(ToolButton(bar, "BackgroundsButton", "icons/backgrounds", "Fondos", 260), backgrounds,
           [openPalette](UIBackgrounds& p) { openPalette(&p); });
+  OnClick(ToolButton(bar, "StoriesButton", "icons/stories", "Historias", 390), stories,
+          [openPalette](StoryShelf& p) { openPalette(&p); });
 
   // --- the edit group beside a dragged object ---
   engine::Node* group = ui::Pinned(canvas, "SOButtons", {0, 0}, {360, 76});
