@@ -234,18 +234,19 @@ TEST_F(Screen, EditsUndoAndRedoWithTheKeysAndTheButtons) {
   EXPECT_FALSE(history->CanRedo());
 }
 
-TEST_F(Screen, FiftyStepsCanBeUndoneAndNothingIsStoredUntilSaved) {
-  objects->AddSceneObject(Prop(0, 0));
+TEST_F(Screen, FiftyStepsAndMoreCanBeUndone) {
+  Events::AddSceneObject.Invoke(Prop(0, 0));
   Step();
   SceneObject* cat = objects->Objects().back();
   for (int i = 1; i <= 60; ++i) {
     cat->Rotate(static_cast<float>(i));
     history->Commit();
   }
-  int undone = 0;
-  while (history->Undo()) ++undone;
-  EXPECT_GE(undone, 50);
-  EXPECT_EQ(objects->Objects().back()->data->rot, static_cast<float>(60 - undone));
+  for (int i = 0; i < 55; ++i) ASSERT_TRUE(history->Undo()) << i;
+  ASSERT_EQ(objects->Count(), 1u);
+  EXPECT_EQ(objects->Objects().back()->data->rot, 5.0f);
+  for (int i = 0; i < 55; ++i) ASSERT_TRUE(history->Redo()) << i;
+  EXPECT_EQ(objects->Objects().back()->data->rot, 60.0f);
 }
 
 TEST_F(Screen, UndoWaitsWhilePlaying) {
