@@ -11,17 +11,14 @@
 #include <optional>
 
 #include "engine/image.h"
+#include "../platform/shell_quote.h"
 #include "platform/settings_store.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
+std::string Quote(const std::string& s) { return platform_test::ShellQuote(s); }
 
 class FilmMakerJourney : public ::testing::Test {
  protected:
