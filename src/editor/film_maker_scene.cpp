@@ -320,7 +320,8 @@ Scenario* FilmMakerScene::Build(engine::Engine& engine) {
   };
 
   // --- toolbar: what can go on the stage ---
-  engine::Node* bar = ui::Pinned(canvas, "Toolbar", {0, 1}, {560, 150}, {24, -8});
+  // Right of the menu's hamburger, which the film maker carries in the top-left corner.
+  engine::Node* bar = ui::Pinned(canvas, "Toolbar", {0, 1}, {560, 150}, {136, -8});
   OnClick(ToolButton(bar, "CharactersButton", "icons/characters", "Personajes", 0), avatars,
           [openPalette](UIAvatars& p) { openPalette(&p); });
   OnClick(ToolButton(bar, "ObjectsButton", "icons/objects", "Objetos", 130), props,

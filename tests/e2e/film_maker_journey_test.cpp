@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,7 +28,12 @@ class FilmMakerJourney : public ::testing::Test {
     fs::remove_all(dir);
     fs::create_directories(dir / "data");
   }
-  void TearDown() override { fs::remove_all(dir); }
+  void TearDown() override {
+    if (HasFailure())
+      std::fprintf(stderr, "journey files kept in %s\n", dir.c_str());
+    else
+      fs::remove_all(dir);
+  }
 
   // Runs the app on the film maker with a script; the exit code.
   int Run(const std::string& name, const std::string& script) {
@@ -70,7 +76,7 @@ TEST_F(FilmMakerJourney, AFirstStoryWithAWalkIsSavedAndOpensTheSameAfterARestart
   const std::string first =
       "wait 0.3\n"
       "screenshot " + Shot("empty") + "\n"
-      "tap 66 62\n"             // Personajes
+      "tap 182 62\n"            // Personajes
       "wait 0.2\n"
       "tap 374 318\n"           // the second character
       "wait 0.3\n"
@@ -129,7 +135,7 @@ TEST_F(FilmMakerJourney, AFirstStoryWithAWalkIsSavedAndOpensTheSameAfterARestart
   // A restart: the story opens from the child's stories, shows as it was, saves the same.
   const std::string second =
       "wait 0.3\n"
-      "tap 456 62\n"     // Historias
+      "tap 572 62\n"     // Historias
       "wait 0.3\n"
       "tap 260 330\n"    // the story
       "wait 0.6\n"
