@@ -111,7 +111,7 @@ void UIObjects::Clicked(const std::shared_ptr<SOIconData>& data) {
   record->id = data->id;
   record->size = data->size;
   record->itemData = data->itemData;
-  record->SetIcon();
+  record->SetIcon(Data::Packs());
   Close();
   const float x = RandomUnit();
   const float y = RandomUnit();
@@ -124,7 +124,7 @@ void ObjectButton::Init(UIObjects* owner, const std::shared_ptr<SOIconData>& rec
   panel = owner;
   data = record;
   if (!data) return;
-  data->SetIcon();
+  data->SetIcon(Data::Packs());
   hasItem = UIPalette::Owns(data->itemData.get());
   if (!ShowItem(image, background, priceSignal, priceField, data->icon, data->itemData.get(), hasItem, color, alphaValue))
     GetNode()->Destroy();
