@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/data.h"
+#include "app/scene_kit.h"
 #include "customization/avatar_customizer.h"
 #include "customization/avatar_model.h"
 #include "customization/my_avatars.h"
@@ -11,6 +12,7 @@
 #include "editor/avatar.h"
 #include "editor/avatar_actions_manager.h"
 #include "editor/avatar_expresions_manager.h"
+#include "editor/film_maker_scene.h"
 #include "editor/inputs_manager.h"
 #include "editor/object_final_signal.h"
 #include "editor/object_signal.h"
@@ -192,12 +194,30 @@ Scenario* StageScenes::BuildGame(engine::Engine& engine) {
 
 Scenario* StageScenes::BuildPlayer(engine::Engine& engine) { return BuildStage(engine); }
 
+void StageScenes::RegisterFromKit(engine::SceneManager& scenes, const SceneKit& kit, StagePart mover,
+                                  std::function<void(engine::Engine&)> playerOverlay,
+                                  std::function<void(engine::Engine&)> gameOverlay) {
+  scenes.Register("Game", [kit, mover, gameOverlay](engine::Engine& engine) {
+    if (kit.overlays) kit.overlays(engine);
+    if (!Data::Instance() && kit.appState) kit.appState(engine);
+    Scenario* stage = FilmMakerScene::Build(engine);
+    if (mover) mover(*stage);
+    if (gameOverlay) gameOverlay(engine);
+  });
+  scenes.Register("Player", [kit, mover, playerOverlay](engine::Engine& engine) {
+    if (kit.overlays) kit.overlays(engine);
+    Scenario* stage = BuildPlayer(engine);
+    if (mover) mover(*stage);
+    if (playerOverlay) playerOverlay(engine);
+  });
+}
+
 void StageScenes::Register(engine::SceneManager& scenes, std::function<void(engine::Engine&)> before,
                            StagePart mover, std::function<void(engine::Engine&)> playerOverlay,
                            std::function<void(engine::Engine&)> gameOverlay) {
   scenes.Register("Game", [before, mover, gameOverlay](engine::Engine& engine) {
     if (before) before(engine);
-    Scenario* stage = BuildGame(engine);
+    Scenario* stage = FilmMakerScene::Build(engine);
     if (mover) mover(*stage);
     if (gameOverlay) gameOverlay(engine);
   });

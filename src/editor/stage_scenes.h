@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 
 class Scenario;
+struct SceneKit;
 
 class StageScenes {
  public:
@@ -37,6 +38,11 @@ class StageScenes {
   static void Register(engine::SceneManager& scenes, std::function<void(engine::Engine&)> before = {},
                        StagePart mover = {}, std::function<void(engine::Engine&)> playerOverlay = {},
                        std::function<void(engine::Engine&)> gameOverlay = {});
+  // The same from the wiring's kit; the film maker opened on its own (--scene Game) also
+  // brings up the app state it works on.
+  static void RegisterFromKit(engine::SceneManager& scenes, const SceneKit& kit, StagePart mover = {},
+                              std::function<void(engine::Engine&)> playerOverlay = {},
+                              std::function<void(engine::Engine&)> gameOverlay = {});
 
   // The object templates the stage copies.
   static engine::NodeBuilder AvatarTemplate();

@@ -5,6 +5,7 @@
 #include "engine/node.h"
 #include "engine/ui_input_field.h"
 #include "engine/ui_text.h"
+#include "ui/dialogs.h"
 #include "records/so_data.h"
 
 std::string UIInputField::Clean(const std::string& text) {
@@ -30,51 +31,51 @@ void UIInputField::OnDestroy() {
   subscribed_ = false;
 }
 
-bool UIInputField::IsOpen() const { return panel && panel->ActiveSelf(); }
+bool UIInputField::IsOpen() const { return panel && panel->IsOpen(); }
 
-void UIInputField::Open() {
-  // A moment later, so the device keyboard opens over a panel that is already shown.
-  Invoke(
-      [this] {
-        if (field && IsOpen()) field->Focus();
-      },
-      0.1);
-  if (panel) panel->SetActive(true);
+engine::InputField* UIInputField::Field() const { return panel ? panel->field.Get() : nullptr; }
+
+void UIInputField::Open(const std::string& title, const std::string& text) {
+  if (!panel) return;
+  panel->Open(title, text, [this](const std::string& typed) { return Accept(typed); }, [this] { Cancelled(); });
 }
 
 void UIInputField::Close() {
-  if (field) field->Blur();
-  if (panel) panel->SetActive(false);
+  if (panel) panel->Close();
 }
 
 void UIInputField::OnInputField(ObjectSignal* signal) {
-  if (titleField) titleField->text.clear();
   objectSignal = signal;
   editingBalloon_ = signal != nullptr;
   // A balloon without text leaves whatever the field held last.
-  if (signal && signal->data && !signal->data->customizationSerialized.empty() && field)
-    field->SetText(signal->data->customizationSerialized, false);
-  Open();
+  std::string text = panel ? panel->GetText() : std::string();
+  if (signal && signal->data && !signal->data->customizationSerialized.empty()) text = signal->data->customizationSerialized;
+  Open("", text);
 }
 
 void UIInputField::OnInputFieldAction(const std::string& title, const std::string& text,
                                       const std::function<void(const std::string&)>& onDone) {
   objectSignal.Reset();
   editingBalloon_ = false;
-  if (titleField) titleField->text = title;
-  if (field) field->SetText(text, false);
   OnDone = onDone;
-  Open();
+  Open(title, text);
 }
 
 void UIInputField::Done() {
-  const std::string text = Clean(field ? field->GetText() : std::string());
+  if (panel) panel->Confirm();
+}
+
+void UIInputField::Cancel() {
+  if (panel) panel->Cancel();
+}
+
+bool UIInputField::Accept(const std::string& typed) {
+  const std::string text = Clean(typed);
   if (text.empty()) {
     Events::OnUiSfx.Invoke(UiSfxType::WRONG);
-    return;
+    return false;  // the panel stays open
   }
   Events::OnUiSfx.Invoke(UiSfxType::OK);
-  Close();
   if (ObjectSignal* signal = objectSignal.Get()) {
     signal->SetField(text);
     if (onBalloonEdited) onBalloonEdited();
@@ -84,12 +85,12 @@ void UIInputField::Done() {
     auto done = OnDone;  // the receiver may ask for another text
     done(text);
   }
+  return true;
 }
 
-void UIInputField::Cancel() {
+void UIInputField::Cancelled() {
   Events::OnUiSfx.Invoke(UiSfxType::CANCEL);
   OnDone = nullptr;
-  Close();
 }
 
 // ------------------------------------------------------------------ yes/no panel
@@ -106,22 +107,27 @@ void UIConfirmationSignal::OnDestroy() {
   subscribed_ = false;
 }
 
-bool UIConfirmationSignal::IsOpen() const { return panel && panel->ActiveSelf(); }
+bool UIConfirmationSignal::IsOpen() const { return panel && panel->IsOpen(); }
+
+std::string UIConfirmationSignal::Question() const {
+  engine::Text* q = panel && IsOpen() ? panel->question.Get() : nullptr;
+  return q ? q->text : std::string();
+}
 
 void UIConfirmationSignal::OnConfirmationSignal(const std::string& text, const std::function<void(bool)>& onDone) {
-  if (field) field->text = text;
-  OnDone = onDone;
-  if (panel) panel->SetActive(true);
+  // The kit's panel replaces a question still open; its handler is then never called, and an
+  // answer closes the panel before the handler runs (which may ask again).
+  if (panel) panel->Ask(text, onDone);
+}
+
+void UIConfirmationSignal::Clicked_OK() {
+  if (panel) panel->Answer(true);
+}
+
+void UIConfirmationSignal::Clicked_Cancel() {
+  if (panel) panel->Answer(false);
 }
 
 void UIConfirmationSignal::SetOff() {
-  if (panel) panel->SetActive(false);
-}
-
-void UIConfirmationSignal::Answer(bool yes) {
-  // Closed before the answer runs: the handler may ask a new question, which must stay open.
-  auto done = std::move(OnDone);
-  OnDone = nullptr;
-  SetOff();
-  if (done) done(yes);
+  if (panel) panel->Close();
 }

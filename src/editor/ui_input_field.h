@@ -15,13 +15,17 @@ class Text;
 class InputField;
 }  // namespace engine
 class ObjectSignal;
+namespace ui {
+class TextPanel;
+class YesNoPanel;
+}  // namespace ui
 
+// On the UI kit's text panel: its title, field and buttons are the panel's; Return in the field
+// confirms like the button.
 class UIInputField : public engine::Component {
  public:
   // Configured.
-  engine::Text* titleField = nullptr;
-  engine::Node* panel = nullptr;
-  engine::InputField* field = nullptr;
+  ui::TextPanel* panel = nullptr;
 
   engine::Ref<ObjectSignal> objectSignal;
   std::function<void(const std::string&)> OnDone;
@@ -45,23 +49,27 @@ class UIInputField : public engine::Component {
   void OnDestroy() override;
 
  private:
-  void Open();
+  void Open(const std::string& title, const std::string& text);
   void Close();
+  bool Accept(const std::string& typed);
+  void Cancelled();
+  engine::InputField* Field() const;
   bool editingBalloon_ = false;
   bool subscribed_ = false;
 };
 
 // UIConfirmationSignal: the shared yes/no panel; a new question replaces the one still open,
 // whose handler is then never called.
+// On the UI kit's yes/no panel, which shows the question and remembers the handler.
 class UIConfirmationSignal : public engine::Component {
  public:
-  engine::Text* field = nullptr;   // configured: the question
-  engine::Node* panel = nullptr;   // configured
-  std::function<void(bool)> OnDone;
+  ui::YesNoPanel* panel = nullptr;  // configured
 
   void OnConfirmationSignal(const std::string& text, const std::function<void(bool)>& onDone);
-  void Clicked_OK() { Answer(true); }
-  void Clicked_Cancel() { Answer(false); }
+  void Clicked_OK();
+  void Clicked_Cancel();
+  // The question shown, empty when closed.
+  std::string Question() const;
   void SetOff();
   bool IsOpen() const;
 
@@ -70,6 +78,5 @@ class UIConfirmationSignal : public engine::Component {
   void OnDestroy() override;
 
  private:
-  void Answer(bool yes);
   bool subscribed_ = false;
 };

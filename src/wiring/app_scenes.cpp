@@ -9,6 +9,7 @@
 #include "customization/customizer.h"
 #include "dev/dev_scenes.h"
 #include "economy/economy_managers.h"
+#include "editor/film_maker_scene.h"
 #include "editor/stage_scenes.h"
 #include "engine/engine.h"
 #include "film/film_managers.h"
@@ -87,7 +88,7 @@ std::optional<std::string> AppScenes::Register(engine::Engine& engine, std::stri
   const SceneKit kit = Kit();
   RegisterShellScenes(scenes, kit);
   // The film maker and the player, with the shared overlays first.
-  StageScenes::Register(scenes, kit.overlays, AddMovement, [](engine::Engine& e) { BuildPlayerScreen(e); },
+  StageScenes::RegisterFromKit(scenes, kit, AddMovement, [](engine::Engine& e) { BuildPlayerScreen(e); },
                         [](engine::Engine& e) { MenuScenes::BuildFilmMakerMenus(e); });
   MenuScenes::Register(scenes, kit.overlays);  // "Login", "UserScreen"
   // The main panel plays the selected challenge's video in the menu's video area. Not in
@@ -118,6 +119,7 @@ std::optional<std::string> AppScenes::Register(engine::Engine& engine, std::stri
 engine::Node* AppScenes::BuildOverlays(engine::Engine& engine) const {
   engine::Node* root = BuildShellOverlays(engine);
   BuildMenuOverlays(engine, *root);  // the simple popup and the parental gate
+  FilmMakerScene::BuildSharedPanels(engine, *root);  // the text and yes/no panels
   if (media_) media_->BuildOverlays(engine, *root);  // share panel and popup, photo, export
   BuildEconomyOverlays(engine, *root);  // the market, the coin counter, the purchase dialog
   for (const auto& build : overlayBuilders_)

@@ -115,7 +115,9 @@ TEST_F(AppFlowTest, EveryScenePutsUpOneLoadingOverlay) {
 
 TEST_F(AppFlowTest, WatchdogReportsAt10sAndGoesToTheMainMenuAt13s) {
   Start();
-  Load("Game");
+  // A scene without an app state stays put when asked for the main menu, so the overlay it
+  // showed can be checked afterwards (the film maker opened on its own brings one up).
+  Load("Player");
   Events::OnLoading.Invoke(true);
   EXPECT_TRUE(OverlayShown());
   RunFor(9.5);

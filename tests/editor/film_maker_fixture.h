@@ -7,7 +7,10 @@
 #include "editor/timeline.h"
 #include "editor/ui_input_field.h"
 #include "engine/ui_button.h"
+#include "engine/ui_canvas.h"
+#include "engine/ui_input_field.h"
 #include "engine/ui_text.h"
+#include "ui/dialogs.h"
 #include "stage_fixture.h"
 
 namespace stage_test {
@@ -45,9 +48,12 @@ class FilmMakerTest : public StageTest {
     history = ui->AddComponent<StageHistory>();
     history->filmMakerUI = film;
     film->onChanged = [this] { history->Commit(); };
-    confirm = ui->AddComponent<UIConfirmationSignal>();
-    confirm->panel = ui->CreateChild("Confirm");
-    confirm->field = confirm->panel->AddComponent<engine::Text>();
+    engine::Node* overlay = Eng().CreateNode("Overlay");
+    overlay->AddComponent<engine::Canvas>();
+    confirm = overlay->AddComponent<UIConfirmationSignal>();
+    confirm->panel = ui::MakeYesNoPanel(overlay);
+    text = overlay->AddComponent<UIInputField>();
+    text->panel = ui::MakeTextPanel(overlay);
     store->currentFilmData = std::make_shared<ScenesData::FilmData>();
     store->loadedDone = true;
     Step();
@@ -84,6 +90,7 @@ class FilmMakerTest : public StageTest {
   SpeedButton* speed = nullptr;
   StageHistory* history = nullptr;
   UIConfirmationSignal* confirm = nullptr;
+  UIInputField* text = nullptr;
 };
 
 // Keyframe lines as the stage writes them.

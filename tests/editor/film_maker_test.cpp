@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "editor/object_signal.h"
 #include "editor/scene_data_stage.h"
 #include "film_maker_fixture.h"
 #include "playback/movement_manager.h"
@@ -116,7 +117,7 @@ TEST_F(FilmMaker, DeletingAsksThenShowsTheKeyframeBeforeInFull) {
   Film(five, 3);
   film->Delete();
   ASSERT_TRUE(confirm->IsOpen());
-  EXPECT_EQ(confirm->field->text, "¿Realmente querés borrar este momento?");
+  EXPECT_EQ(confirm->Question(), "¿Realmente querés borrar este momento?");
   confirm->Clicked_Cancel();
   EXPECT_EQ(store->GetTotalScenes(), 5);
 
@@ -239,13 +240,93 @@ TEST_F(FilmMaker, ANewQuestionDropsTheOldHandlerUncalled) {
   int first = 0, second = 0;
   Events::OnConfirmationSignal.Invoke("¿Uno?", [&](bool) { ++first; });
   Events::OnConfirmationSignal.Invoke("¿Dos?", [&](bool yes) { second += yes ? 1 : 10; });
-  EXPECT_EQ(confirm->field->text, "¿Dos?");
+  EXPECT_EQ(confirm->Question(), "¿Dos?");
   confirm->Clicked_OK();
   EXPECT_EQ(first, 0);
   EXPECT_EQ(second, 1);
   EXPECT_FALSE(confirm->IsOpen());
   confirm->Clicked_OK();  // answered already: nothing is called again
   EXPECT_EQ(second, 1);
+}
+
+}  // namespace
+
+namespace {
+
+class TextPanelTest : public stage_test::FilmMakerTest {
+ protected:
+  ObjectSignal* Balloon(const std::string& said = "") {
+    auto b = Prop(0, 2, "objects/balloon_1");
+    b->customizationSerialized = said;
+    objects->AddSceneObject(b);
+    Step();
+    return dynamic_cast<ObjectSignal*>(objects->Objects().back());
+  }
+  void Type(const std::string& s) { text->panel->field->SetText(s); }
+};
+
+TEST_F(TextPanelTest, BalloonTextsLoseTheStoredFormatsSeparators) {
+  struct Case {
+    const char* typed;
+    const char* stored;  // nullptr: refused, the panel stays open
+  };
+  const Case cases[] = {
+      {"a|b#c/d\"e", "a b c d e"}, {"|", " "}, {"", nullptr}, {"uno&dos*tres", "uno dos tres"}, {"¡Hola!", "¡Hola!"}};
+  ObjectSignal* balloon = Balloon();
+  ASSERT_NE(balloon, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Events::OnInputField.Invoke(balloon);
+    ASSERT_TRUE(text->IsOpen());
+    Type(c.typed);
+    std::vector<UiSfxType> sounds;
+    Events::OnUiSfx.Add(this, "sfx", [&](UiSfxType t) { sounds.push_back(t); });
+    text->Done();
+    Events::OnUiSfx.Remove(this, "sfx");
+    if (!c.stored) {
+      EXPECT_TRUE(text->IsOpen());
+      EXPECT_EQ(sounds, std::vector<UiSfxType>{UiSfxType::WRONG});
+      text->Cancel();
+      continue;
+    }
+    EXPECT_FALSE(text->IsOpen());
+    EXPECT_EQ(balloon->data->customizationSerialized, c.stored);
+  }
+  // What is stored reads back from the keyframe as the same text.
+  Events::OnSaveScene.Invoke();
+  SceneData reread;
+  ASSERT_TRUE(reread.Deserialize(store->scenes[0].Serialize()));
+  EXPECT_EQ(reread.all->size(), 1u);
+  EXPECT_NE(reread.all->at(0).find("objects/balloon_1*¡Hola!"), std::string::npos);
+}
+
+TEST_F(TextPanelTest, ABalloonWithoutTextOpensWithWhatTheFieldHeldLast) {
+  ObjectSignal* said = Balloon("Hola");
+  Events::OnInputField.Invoke(said);
+  EXPECT_EQ(text->panel->GetText(), "Hola");
+  text->Cancel();
+  ObjectSignal* quiet = Balloon();
+  Events::OnInputField.Invoke(quiet);
+  EXPECT_EQ(text->panel->GetText(), "Hola");
+  Type("Chau");
+  text->Done();
+  EXPECT_EQ(quiet->data->customizationSerialized, "Chau");
+  EXPECT_EQ(said->data->customizationSerialized, "Hola");
+}
+
+TEST_F(TextPanelTest, AskedTextsGoToTheCallerAndCancellingForgetsIt) {
+  std::vector<std::string> got;
+  Events::OnInputFieldAction.Invoke("Nombre de la historia", "", [&](const std::string& s) { got.push_back(s); });
+  Type("Mi #1");
+  text->Done();
+  EXPECT_EQ(got, std::vector<std::string>{"Mi  1"});
+  Events::OnInputFieldAction.Invoke("Nombre", "x", [&](const std::string& s) { got.push_back(s); });
+  text->Cancel();
+  EXPECT_EQ(got.size(), 1u);
+  Events::OnInputFieldAction.Invoke("Nombre", "x", [&](const std::string& s) { got.push_back(s); });
+  Events::ChangeMainState.Invoke(Data::MainMenuStates::NONE);  // any menu change closes it
+  EXPECT_FALSE(text->IsOpen());
+  EXPECT_EQ(got.size(), 1u);
 }
 
 }  // namespace

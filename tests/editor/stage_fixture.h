@@ -49,13 +49,16 @@ class StageTest : public ::testing::Test {
     data->customizer = customizer;
     data->colorsManager = colors;
     data->scenesData = store;
-    scenario = StageScenes::BuildGame(*engine_);
+    scenario = BuildScene();
     AddMovement(*scenario);
     objects = scenario->sceneObejctsManager;
     Step();
   }
 
   void TearDown() override { engine_.reset(); }
+
+  // The scene under test: the film maker's stage unless a suite builds more.
+  virtual Scenario* BuildScene() { return StageScenes::BuildGame(*engine_); }
 
   void Step(double seconds = kFrame) { engine_->Step(seconds); }
   engine::Engine& Eng() { return *engine_; }
