@@ -40,7 +40,11 @@ void UIScore::OnDestroy() {
 
 void UIScore::Start() {
   // One counter rides on every scene's overlays; it shows where the child has coins to see.
-  if (panel) panel->SetActive(ShownIn(GetEngine().Scenes().CurrentScene()));
+  const std::string& scene = GetEngine().Scenes().CurrentScene();
+  if (panel) panel->SetActive(ShownIn(scene));
+  // The film maker's save button owns the top right corner: there the counter stands below it.
+  if (panel && scene == "Game")
+    if (auto* rect = panel->GetComponent<engine::RectTransform>()) rect->Pin({1.0f, 1.0f}, {300, 76}, {-20, -250});
   OnUpdateScore();
 }
 

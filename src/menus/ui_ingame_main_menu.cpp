@@ -41,11 +41,11 @@ UIIngameMainMenu* BuildIngameMainMenu(engine::Node* canvas) {
   auto* menu = canvas->AddComponent<UIIngameMainMenu>();
   engine::Ref<UIIngameMainMenu> ref(menu);
   ui::MakeButton(canvas, "IngameMenu", ui::ButtonSpec().Icon("icons/settings").Round().Toned(ui::Tone::Secondary)
-                                           .At({0.0f, 1.0f}, {130, -24}).Sounds(ui::Sound::Click))
+                                           .At({0.0f, 1.0f}, {24, -124}).Sounds(ui::Sound::Click))
       ->onClick.AddListener([ref] {
         if (ref) ref->Switch();
       });
-  engine::Node* holder = ui::Pinned(canvas, "IngamePanel", {0.0f, 1.0f}, {340, 420}, {130, -130});
+  engine::Node* holder = ui::Pinned(canvas, "IngamePanel", {0.0f, 1.0f}, {340, 420}, {130, -124});
   engine::Node* face = ui::Raised(holder, {ui::Kit::For(canvas->GetEngine()).GetTheme().paper, 28})->GetNode();
   menu->panel = holder;
   struct Entry {
