@@ -11,6 +11,7 @@
 #include "backend/backend_managers.h"
 #include "engine/engine.h"
 #include "engine/headless_backend.h"
+#include "engine/image.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/sdl_backend.h"
@@ -30,6 +31,7 @@ namespace {
 constexpr double kFrameStep = ScriptPlayer::kFrameStep;
 
 struct LaunchOptions {
+  bool help = false;
   bool headless = false;
   std::optional<double> seconds;
   std::optional<long> frames;
@@ -47,7 +49,34 @@ struct LaunchOptions {
 constexpr const char* kUsage =
     "usage: app [--headless] [--seconds S | --frames N] [--screenshot PATH] [--script FILE]\n"
     "           [--config FILE] [--data-dir DIR] [--assets DIR] [--scene NAME] [--size WxH]\n"
-    "           [--renderer software|gl]\n";
+    "           [--renderer software|gl] [--help]\n";
+
+// What --help adds after the usage: where the app keeps what it writes, so a parent can find it.
+void PrintFolders(const std::filesystem::path& data) {
+  std::printf("\nkeys: F11 switches fullscreen on and off\n"
+              "data folder: %s (--data-dir changes it)\n"
+              "app log:     %s\n"
+              "server log:  %s (when started by scripts/run)\n",
+              data.c_str(), (data / "debug.log").c_str(), (data / "server" / "server.log").c_str());
+}
+
+// The window icon: the story book on the app's purple round button.
+std::optional<engine::Image> AppIcon() {
+  constexpr int kSide = 64;
+  auto& res = engine::Resources::Default();
+  std::optional<engine::Image> icon = res.LoadImage("ui/button_round_purple.svg", kSide, kSide);
+  const std::optional<engine::Image> book = res.LoadImage("icons/stories.svg", kSide * 5 / 8, kSide * 5 / 8);
+  if (!icon || !book) return icon;
+  const int ox = (kSide - book->Width()) / 2, oy = (kSide - book->Height()) / 2;
+  for (int y = 0; y < book->Height(); ++y)
+    for (int x = 0; x < book->Width(); ++x) {
+      const engine::Rgba8 top = book->GetPixel(x, y), under = icon->GetPixel(ox + x, oy + y);
+      auto mix = [&](uint8_t a, uint8_t b) { return static_cast<uint8_t>((a * top.a + b * (255 - top.a)) / 255); };
+      icon->SetPixel(ox + x, oy + y, {mix(top.r, under.r), mix(top.g, under.g), mix(top.b, under.b),
+                                      static_cast<uint8_t>(top.a + under.a * (255 - top.a) / 255)});
+    }
+  return icon;
+}
 
 // Fills `o`; on a bad command line returns false with the reason in `error`.
 bool ParseArgs(int argc, char** argv, LaunchOptions& o, std::string& error) {
@@ -62,7 +91,9 @@ bool ParseArgs(int argc, char** argv, LaunchOptions& o, std::string& error) {
       return true;
     };
     std::string v;
-    if (arg == "--headless") {
+    if (arg == "--help" || arg == "-h") {
+      o.help = true;
+    } else if (arg == "--headless") {
       o.headless = true;
     } else if (arg == "--seconds") {
       double s = 0;
@@ -135,6 +166,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "app: %s\n%s", error.c_str(), kUsage);
     return 2;
   }
+  if (options.help) {
+    std::printf("%s", kUsage);
+    PrintFolders(options.dataDir.empty() ? platform::DataFolder::DefaultRoot() : std::filesystem::path(options.dataDir));
+    return 0;
+  }
   std::vector<ScriptStep> script;
   if (!options.script.empty() && !ParseScript(options.script, script, error)) {
     std::fprintf(stderr, "app: %s\n", error.c_str());
@@ -181,6 +217,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "app: %s (try --headless)\n", error.c_str());
       return 1;
     }
+    if (const auto icon = AppIcon()) backend->SetIcon(*icon);
     engine.SetBackend(std::move(backend));
   }
 

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "engine/engine.h"
+#include "engine/image.h"
 #include "engine/log.h"
 #include "engine/scene_renderer.h"
 
@@ -18,6 +19,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const std::string& title, int wid
   std::unique_ptr<SdlBackend> b(new SdlBackend());
   b->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_RESIZABLE);
   if (!b->window_) return fail("cannot open a window");
+  SDL_SetWindowMinimumSize(b->window_, kMinWindowWidth, kMinWindowHeight);
   if (kind != RendererKind::Software)
     b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC);
   b->accelerated_ = b->renderer_ != nullptr;
@@ -37,6 +39,29 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const std::string& title, int wid
   return b;
 }
 
+bool IsFullscreenToggle(const SDL_Event& ev) {
+  return ev.type == SDL_KEYDOWN && ev.key.repeat == 0 && ev.key.keysym.sym == SDLK_F11;
+}
+
+bool SdlBackend::SetIcon(const Image& icon) {
+  if (icon.Empty()) return false;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon.Data()), icon.Width(), icon.Height(), 32,
+                                                            icon.Width() * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) return false;
+  SDL_SetWindowIcon(window_, surface);  // SDL copies the pixels
+  SDL_FreeSurface(surface);
+  return true;
+}
+
+void SdlBackend::SetFullscreen(bool on) {
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+    LogWarning(std::string("fullscreen switch refused: ") + SDL_GetError());
+  SDL_GetWindowSize(window_, &width_, &height_);
+  device_->ForgetLastFrame();
+}
+
+bool SdlBackend::IsFullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+
 SdlBackend::~SdlBackend() {
   device_.reset();
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -48,6 +73,11 @@ void SdlBackend::PollEvents(Engine& engine) {
   while (SDL_PollEvent(&ev)) {
     if (ev.type == SDL_QUIT) {
       engine.RequestQuit();
+      continue;
+    }
+    // Handled here for every scene; the scenes never see the key.
+    if (IsFullscreenToggle(ev)) {
+      SetFullscreen(!IsFullscreen());
       continue;
     }
     if (ev.type == SDL_RENDER_DEVICE_RESET) {

@@ -8,8 +8,18 @@
 
 struct SDL_Window;
 struct SDL_Renderer;
+union SDL_Event;
 
 namespace engine {
+
+class Image;
+
+// Smallest window the layouts stay usable in (16:9, the shape they are laid out for).
+inline constexpr int kMinWindowWidth = 800;
+inline constexpr int kMinWindowHeight = 450;
+
+// F11 (not its auto-repeat) switches between a window and desktop fullscreen.
+bool IsFullscreenToggle(const SDL_Event& ev);
 
 // Pointer coordinates and Width()/Height() are window units. The window is not asked for a
 // high-density back buffer, so the renderer draws in those same units and hit tests agree.
@@ -31,6 +41,12 @@ class SdlBackend : public RenderBackend {
   // Draws the current frame again into an offscreen target and reads it (the presented
   // buffer cannot be read back reliably).
   std::optional<Image> CaptureFrame(Engine& engine) override;
+
+  // The title bar and task bar picture; false when the window system refuses it.
+  bool SetIcon(const Image& icon);
+  // Desktop fullscreen (no mode change) or back to the window it was.
+  void SetFullscreen(bool on);
+  bool IsFullscreen() const;
 
   SDL_Window* Window() const { return window_; }
   bool IsAccelerated() const { return accelerated_; }

@@ -126,6 +126,25 @@ TEST_F(AppBinary, BadCommandLinesAndScriptsExitWithUsage) {
   for (const std::string& c : cases) EXPECT_EQ(RunApp(c), 2) << c;
 }
 
+// A parent looking for the app's files finds them named in --help, which opens nothing.
+TEST_F(AppBinary, HelpNamesTheDataAndLogFolders) {
+  const fs::path out = dir / "help.txt";
+  const std::string cmd = Quote(APP_BINARY) + " --help >" + Quote(out.string()) + " 2>/dev/null";
+  const int rc = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(rc));
+  EXPECT_EQ(WEXITSTATUS(rc), 0);
+  const std::string text = ReadText(out);
+  const std::string data = (dir / "data" / "historias").string();
+  EXPECT_NE(text.find("usage: app"), std::string::npos);
+  EXPECT_NE(text.find("data folder: " + data), std::string::npos) << text;
+  EXPECT_NE(text.find(data + "/debug.log"), std::string::npos) << text;
+  EXPECT_NE(text.find(data + "/server/server.log"), std::string::npos) << text;
+  EXPECT_FALSE(fs::exists(dir / "data")) << "--help created the data folder";
+  const fs::path chosen = dir / "elsewhere";
+  EXPECT_EQ(RunApp("--data-dir " + Quote(chosen.string()) + " --help"), 0);
+  EXPECT_FALSE(fs::exists(chosen));
+}
+
 TEST_F(AppBinary, AnUnusableDataFolderStopsTheAppAndTouchesNothing) {
   const fs::path file = dir / "plain-file";
   std::ofstream(file) << "not a folder";

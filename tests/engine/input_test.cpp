@@ -6,6 +6,7 @@
 
 #include "engine/engine.h"
 #include "engine/input.h"
+#include "engine/sdl_backend.h"
 
 using engine::Input;
 using engine::TouchPhase;
@@ -164,4 +165,20 @@ TEST(Input, TextKeysAndPointerOverUIHook) {
   EXPECT_EQ(in.TextInput(), "");
   EXPECT_TRUE(in.GetKey(SDLK_BACKSPACE));
   EXPECT_FALSE(in.GetKeyDown(SDLK_BACKSPACE));
+}
+
+// The window switches fullscreen on the F11 press only: a held key's repeats would flicker it.
+TEST(Input, OnlyAFreshF11PressTogglesFullscreen) {
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_F11;
+  EXPECT_TRUE(engine::IsFullscreenToggle(key));
+  key.key.repeat = 1;
+  EXPECT_FALSE(engine::IsFullscreenToggle(key));
+  key.key.repeat = 0;
+  key.type = SDL_KEYUP;
+  EXPECT_FALSE(engine::IsFullscreenToggle(key));
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_F10;
+  EXPECT_FALSE(engine::IsFullscreenToggle(key));
 }
