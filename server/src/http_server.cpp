@@ -161,10 +161,11 @@ struct Server::Impl {
   int total = 0;
   // Destroyed in reverse: queued work and pending handlers (which own sessions) go before the
   // counters they release into, and while the io contexts their sockets belong to still exist.
-  asio::io_context ioc;  // the acceptor's
   // One single-threaded context per io thread: a connection's handlers all run on its thread, so
   // a request costs no hand-over between threads (which doubled the latency of a small GET).
+  // Declared before the acceptor's context: a pending accept there holds a socket of one of these.
   std::vector<std::unique_ptr<asio::io_context>> contexts;
+  asio::io_context ioc;  // the acceptor's
   std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
   size_t next = 0;
   asio::thread_pool workers;
