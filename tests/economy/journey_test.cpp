@@ -51,16 +51,7 @@ TEST(Journey, BuyABackgroundInTheMarketAndItStaysBoughtAfterARestart) {
   const fs::path data = dir.path() / "data";
   fs::create_directories(data);
   const fs::path config = dir.path() / "backend.json";
-  platform::Json c = platform::Json::object();
-  c["databaseURL"] = env->baseUrl;
-  c["AuthKey"] = env->apiKey;
-  c["accountBase"] = env->baseUrl + "/www.googleapis.com/";
-  c["accountsBase"] = env->baseUrl + "/identitytoolkit.googleapis.com/";
-  c["tokenBase"] = env->baseUrl + "/securetoken.googleapis.com/";
-  c["adminIds"] = platform::Json::array({"AdminHistoriasDesafiosCuenta"});
-  c["mirelAccountId"] = "MirelOficialHistoriasCuenta1";
-  c["defaultThemeId"] = "-NhHistoriasPrivadas";
-  std::ofstream(config) << c.dump();
+  backend_test::WriteAppBackendConfig(*env, config.string());
 
   const fs::path bought = JOURNEY_DIR "/market_bought.png";
   const fs::path again = JOURNEY_DIR "/market_after_restart.png";

@@ -66,16 +66,7 @@ TEST(Journey, FirstStartRegisterFromTheSideMenuAndFindTheDeviceStoriesInTheCloud
 
   // The app's backend settings: the shared server.
   const fs::path config = dir.path() / "backend.json";
-  platform::Json c = platform::Json::object();
-  c["databaseURL"] = env->baseUrl;
-  c["AuthKey"] = env->apiKey;
-  c["accountBase"] = env->baseUrl + "/www.googleapis.com/";
-  c["accountsBase"] = env->baseUrl + "/identitytoolkit.googleapis.com/";
-  c["tokenBase"] = env->baseUrl + "/securetoken.googleapis.com/";
-  c["adminIds"] = platform::Json::array({"AdminHistoriasDesafiosCuenta"});
-  c["mirelAccountId"] = "MirelOficialHistoriasCuenta1";
-  c["defaultThemeId"] = "-NhHistoriasPrivadas";
-  std::ofstream(config) << c.dump();
+  backend_test::WriteAppBackendConfig(*env, config.string());
 
   const std::string email = "viaje-" + std::to_string(::getpid()) + "@historias.test";
   const fs::path shot = JOURNEY_PNG;  // kept in the build folder to look at

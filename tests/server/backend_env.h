@@ -45,4 +45,19 @@ inline std::optional<BackendEnv> LoadBackendEnv(std::string* error = nullptr) {
   return env;
 }
 
+// Writes the app's backend settings file pointing every service at the shared test server,
+// with the seed's administrator, official account and unshared-stories theme.
+inline void WriteAppBackendConfig(const BackendEnv& env, const std::string& path) {
+  nlohmann::json c = nlohmann::json::object();
+  c["databaseURL"] = env.baseUrl;
+  c["AuthKey"] = env.apiKey;
+  c["accountBase"] = env.baseUrl + "/www.googleapis.com/";
+  c["accountsBase"] = env.baseUrl + "/identitytoolkit.googleapis.com/";
+  c["tokenBase"] = env.baseUrl + "/securetoken.googleapis.com/";
+  c["adminIds"] = nlohmann::json::array({"AdminHistoriasDesafiosCuenta"});
+  c["mirelAccountId"] = "MirelOficialHistoriasCuenta1";
+  c["defaultThemeId"] = "-NhHistoriasPrivadas";
+  std::ofstream(path) << c.dump();
+}
+
 }  // namespace backend_test
