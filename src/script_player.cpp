@@ -2,15 +2,19 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "engine/engine.h"
 #include "engine/render_backend.h"
+#include "platform/http_client.h"
 
 bool ParseNumber(const std::string& s, double* out) {
   const char* end = s.data() + s.size();
@@ -91,6 +95,18 @@ void ScriptPlayer::Frame() {
   if (paced_) pacer_.AfterFrame(engine_);
 }
 
+bool ScriptPlayer::Settle() {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::seconds(kSettleSeconds);
+  bool waited = false;
+  while (platform::HttpClient::PendingEverywhere() > 0 && Clock::now() < deadline && !Quit()) {
+    waited = true;
+    Frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return waited;
+}
+
 bool ScriptPlayer::Quit() const { return engine_.QuitRequested(); }
 
 int ScriptPlayer::FramesFor(double seconds) { return std::max(1, static_cast<int>(std::lround(seconds / kFrameStep))); }
@@ -159,8 +175,14 @@ bool ScriptPlayer::Run(const ScriptStep& s) {
     in.InjectKey(key, false);
     Frame();
   } else if (s.command == "wait") {
+    // App time alone does not wait for the server: a fast machine runs a scripted second in a
+    // few milliseconds. So a wait also lets outstanding answers arrive, before and after its
+    // frames, and gives what an answer started a moment on screen.
     const int frames = n[0] > 0 ? FramesFor(n[0]) : 0;
+    Settle();
     for (int i = 0; i < frames && !Quit(); ++i) Frame();
+    if (Settle())
+      for (int i = 0; i < std::min(frames, FramesFor(1.0)) && !Quit(); ++i) Frame();
   } else if (s.command == "screenshot") {
     return Screenshot(s.text);
   }

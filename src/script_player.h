@@ -41,6 +41,11 @@ class ScriptPlayer {
   bool Run(const ScriptStep& step);
 
  private:
+  // Runs frames, napping between them, until no HTTP answer is pending anywhere (or a real-time
+  // limit passes); true when it had to wait.
+  bool Settle();
+  static constexpr int kSettleSeconds = 30;
+
   engine::Engine& engine_;
   bool paced_;
   engine::FramePacer pacer_;

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 
 #include <mutex>
+#include <set>
 
 #include "platform/log.h"
 
@@ -85,13 +86,38 @@ std::string HttpClient::LoggableUrl(std::string_view url) {
   return std::string(url.substr(0, cut));
 }
 
+namespace {
+// Every live client, so a scripted run can tell whether any answer is still on its way.
+std::mutex& ClientsMutex() {
+  static std::mutex m;
+  return m;
+}
+std::set<const HttpClient*>& Clients() {
+  static std::set<const HttpClient*> clients;
+  return clients;
+}
+}  // namespace
+
 HttpClient::HttpClient() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   multi_ = curl_multi_init();
+  std::lock_guard lock(ClientsMutex());
+  Clients().insert(this);
+}
+
+size_t HttpClient::PendingEverywhere() {
+  std::lock_guard lock(ClientsMutex());
+  size_t n = 0;
+  for (const HttpClient* c : Clients()) n += c->PendingCount();
+  return n;
 }
 
 HttpClient::~HttpClient() {
+  {
+    std::lock_guard lock(ClientsMutex());
+    Clients().erase(this);
+  }
   CancelAll();
   if (multi_) curl_multi_cleanup(Multi(multi_));
 }

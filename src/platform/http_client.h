@@ -88,6 +88,9 @@ class HttpClient {
   bool Cancel(HttpRequestId id);
   void CancelAll();
   size_t PendingCount() const { return transfers_.size() + ready_.size(); }
+  // Requests still pending on every client of this process (scripted runs wait for answers).
+  // Call it on the thread that pumps the clients.
+  static size_t PendingEverywhere();
 
   // Plain HTTP goes to loopback only, so tokens never cross a network in the clear.
   void SetAllowPlainHttpRemote(bool allow) { allowPlainHttpRemote_ = allow; }

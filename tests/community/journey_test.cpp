@@ -114,8 +114,7 @@ TEST_F(Journey, AStorySubmittedToAChallengeIsFoundUnderTheLatestAndLikedFromAnot
       "tap 680 248\ntype " + email + "\n"
       "tap 680 336\ntype clave-de-lectora-1\n"
       "tap 640 436\n"                 // ¡Registrarme!
-      // Script frames step the app's clock by 1/60 s however fast they run, so the waits for
-      // the server are long in app time.
+      // A wait also lets the server's answers arrive, however fast the frames run.
       "wait 20\n"
       "tap 530 610\n"                 // Historias
       "wait 8\n"
