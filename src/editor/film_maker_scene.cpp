@@ -7,6 +7,7 @@
 #include "app/ui_manager.h"
 #include "customization/avatar_button.h"
 #include "editor/film_maker_ui.h"
+#include "editor/film_panel.h"
 #include "editor/inputs_manager.h"
 #include "editor/palettes.h"
 #include "editor/scenario.h"
@@ -31,7 +32,6 @@ namespace {
 
 using engine::Vec2;
 
-constexpr float kStripWidth = 440.0f;
 constexpr float kItemSize = 136.0f;
 
 ScenesData* Store() {
@@ -86,23 +86,6 @@ class NewStoryStarter : public engine::Component {
           Events::AddSceneObject.Invoke(bg);
         },
         0.0);
-  }
-};
-
-// --- markers share the strip's width, so the playhead passes each as its keyframe plays ---
-
-class KeyframeStrip : public engine::Component {
- protected:
-  void LateUpdate() override {
-    const std::vector<engine::Node*> markers = GetNode()->Children();
-    const float n = static_cast<float>(std::max<size_t>(1, markers.size()));
-    for (size_t i = 0; i < markers.size(); ++i) {
-      auto* rt = markers[i]->GetComponent<engine::RectTransform>();
-      if (!rt) continue;
-      rt->anchorMin = {static_cast<float>(i) / n, 0.0f};
-      rt->anchorMax = {static_cast<float>(i + 1) / n, 1.0f};
-      rt->SetOffsets({2, 4}, {-2, -4});
-    }
   }
 };
 
@@ -363,51 +346,17 @@ Scenario* FilmMakerScene::Build(engine::Engine& engine) {
   OnClick(customizerButton, soButtons, [](SOButtons& s) { s.EditCustomize(); });
 
   // --- the film panel ---
-  auto* film = canvas->AddComponent<FilmMakerUI>();
+  const FilmPanel panel = FilmPanel::Build(canvas, canvas, FilmPanel::Layout{}, true);
+  FilmMakerUI* film = panel.film;
   uiManager->filmMakerUI = film;
-  auto* timeline = canvas->AddComponent<Timeline>();
-  timeline->filmMakerUI = film;
-  film->timeline = timeline;
-  engine::Node* face = ui::Panel(canvas, "FilmPanel", {0.5f, 0}, {1180, 150}, {0, 12});
-  film->panel = face->Parent();
+  Timeline* timeline = panel.timeline;
+  engine::Node* face = panel.face;
   ui::Button* prev = RoundIcon(face, "Prev", "icons/previous", {0, 0.5f}, {18, 0}, 72);
-  ui::Button* playB = RoundIcon(face, "Play", "icons/play", {0, 0.5f}, {100, 0}, 92, ui::Tone::Confirm);
   ui::Button* next = RoundIcon(face, "Next", "icons/next", {0, 0.5f}, {202, 0}, 72);
   film->prevButton = prev;
   film->nextButton = next;
-  film->playButton = playB;
-  auto* playToggle = playB->GetNode()->AddComponent<PlayButton>();
-  playToggle->off = playB->GetIcon() ? playB->GetIcon()->GetNode() : nullptr;
-  playToggle->on = ui::Icon(playB->GetFace()->GetNode(), "icons/stop")->GetNode();
-  OnClick(playB, playToggle, [](PlayButton& p) { p.OnClick(); });
   OnClick(prev, film, [](FilmMakerUI& f) { f.Prev(); });
   OnClick(next, film, [](FilmMakerUI& f) { f.Next(); });
-
-  // The strip with its markers and playhead, the counter above it.
-  engine::Node* strip = ui::Pinned(face, "Timeline", {0, 0.5f}, {kStripWidth, 44}, {296, -16});
-  ui::Flat(strip, {ui::Theme::Default().field, 14.0f});
-  engine::Node* markers = ui::Box(strip, "Markers");
-  markers->AddComponent<KeyframeStrip>();
-  timeline->container = markers;
-  timeline->total_x_marker = kStripWidth;
-  timeline->keyframe = [](engine::Engine&, engine::Node* parent) -> engine::Node* {
-    engine::Node* n = ui::Box(parent, "Keyframe");
-    auto* image = ui::Flat(n, {ui::Theme::Default().primary, 10.0f});
-    image->raycastTarget = false;
-    n->AddComponent<KeyFrameUI>()->image = image;
-    return n;
-  };
-  engine::Node* head = ui::Pinned(strip, "Playhead", {0, 0.5f}, {28, 64});
-  head->GetComponent<engine::RectTransform>()->pivot = {0.5f, 0.5f};
-  auto* headImage = head->AddComponent<engine::UIImage>();
-  headImage->SetSpritePath("ui/timeline_playhead");
-  headImage->preserveAspect = true;
-  headImage->raycastTarget = false;
-  timeline->keyFrameMarker = head->AddComponent<KeyframeMarker>();
-  engine::Node* counterNode = ui::Pinned(face, "Counter", {0, 0.5f}, {kStripWidth, 40}, {296, 38});
-  auto* counter = counterNode->AddComponent<TimelineInSceneUI>();
-  counter->field = ui::Label(counterNode, "1/1 (24)", ui::TextRole::Body);
-  film->timelineInSceneUI = counter;
 
   // Keyframes and speed to the right of the strip, then undo and redo.
   ui::Button* add = RoundIcon(face, "New", "icons/add_moment", {0, 0.5f}, {750, 0}, 72, ui::Tone::Confirm);

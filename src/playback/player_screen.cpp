@@ -6,8 +6,9 @@
 #include "backend/cache.h"
 #include "backend/user_data.h"
 #include "community/themes_manager.h"
-#include "editor/film_maker_ui.h"
-#include "editor/timeline.h"
+#include "editor/film_panel.h"
+#include "editor/player_zoom.h"
+#include "editor/scenario.h"
 #include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/ui_canvas.h"
@@ -37,7 +38,6 @@ std::shared_ptr<ScenesData::FilmData> PlayerScreen::Film() const {
 
 void PlayerScreen::Start() {
   Events::OnGetUserName.Add(this, &PlayerScreen::OnGetUserName);
-  Events::OnTimelinePlay.Add(this, &PlayerScreen::OnTimelinePlay);
   subscribed_ = true;
   shown_ = Film();
   const UserData* user = User();
@@ -85,7 +85,6 @@ void PlayerScreen::Start() {
 void PlayerScreen::OnDestroy() {
   if (!subscribed_) return;
   Events::OnGetUserName.Remove(this, &PlayerScreen::OnGetUserName);
-  Events::OnTimelinePlay.Remove(this, &PlayerScreen::OnTimelinePlay);
   subscribed_ = false;
 }
 
@@ -215,8 +214,6 @@ void PlayerScreen::OnDeleted(const std::string& filmId) {
   Events::ChangeMainState.Invoke(Data::MainMenuStates::MY_SOTIRES);
 }
 
-void PlayerScreen::OnTimelinePlay(bool playing) { Show(controls, !playing); }
-
 // ------------------------------------------------------------------ builder
 
 namespace {
@@ -230,51 +227,6 @@ ui::Button* Action(engine::Node* parent, const std::string& name, const ui::Butt
     if (PlayerScreen* s = ref.Get()) fn(*s);
   });
   return b;
-}
-
-// The player's film panel: the film maker's playback (timeline clock and play toggle) without
-// its editing buttons.
-void BuildFilmPanel(engine::Node* canvas) {
-  engine::Node* bar = ui::Panel(canvas, "FilmPanel", {0.5f, 0.0f}, {640, 110}, {0, 20});
-  auto* filmUi = bar->AddComponent<FilmMakerUI>();
-  filmUi->inGame = false;
-  filmUi->panel = bar->Parent();
-
-  ui::Button* play = ui::MakeButton(bar, "Play", ui::ButtonSpec().Round().Toned(ui::Tone::Confirm)
-                                                     .At({0.0f, 0.5f}, {20, 0}));
-  auto* toggle = play->GetNode()->AddComponent<PlayButton>();
-  toggle->off = ui::Pinned(play->GetFace()->GetNode(), "PlayIcon", {0.5f, 0.5f}, {46, 46});
-  ui::Icon(toggle->off, "icons/play");
-  toggle->on = ui::Pinned(play->GetFace()->GetNode(), "StopIcon", {0.5f, 0.5f}, {46, 46});
-  ui::Icon(toggle->on, "icons/stop");
-  toggle->on->SetActive(false);
-  engine::Ref<PlayButton> toggleRef(toggle);
-  play->onClick.AddListener([toggleRef] {
-    if (toggleRef) toggleRef->OnClick();
-  });
-  filmUi->playButton = play;
-
-  engine::Node* strip = ui::Pinned(bar, "Strip", {0.0f, 0.5f}, {470, 40}, {130, 0});
-  ui::Flat(strip, {ui::Kit::For(canvas->GetEngine()).GetTheme().field, 16.0f});
-  engine::Node* keys = ui::Box(strip, "Keyframes");
-  auto* row = keys->AddComponent<engine::LayoutGroup>();
-  row->kind = engine::LayoutGroup::Kind::Horizontal;
-  row->spacing = {6, 6};
-  row->paddingLeft = row->paddingRight = 8;
-  auto* timeline = bar->AddComponent<Timeline>();
-  timeline->filmMakerUI = filmUi;
-  timeline->container = keys;
-  timeline->total_x_marker = 440.0f;
-  timeline->keyframe = [](engine::Engine& e, engine::Node* parent) -> engine::Node* {
-    engine::Node* key = ui::Pinned(parent, "Keyframe", {0.0f, 0.5f}, {22, 26});
-    auto* k = key->AddComponent<KeyFrameUI>();
-    k->image = ui::Flat(key, {ui::Kit::For(e).GetTheme().secondary, 8.0f});
-    return key;
-  };
-  engine::Node* head = ui::Pinned(strip, "Playhead", {0.0f, 0.5f}, {8, 48}, {10, 0});
-  ui::Flat(head, {ui::Kit::For(canvas->GetEngine()).GetTheme().danger, 4.0f});
-  timeline->keyFrameMarker = head->AddComponent<KeyframeMarker>();
-  filmUi->timeline = timeline;
 }
 
 }  // namespace
@@ -325,6 +277,29 @@ PlayerScreen* BuildPlayerScreen(engine::Engine& engine) {
                                         .At({0.0f, 0.0f}, {24, 150}).Sounds(ui::Sound::Click),
          screen, [](PlayerScreen& s) { s.Delete(); });
 
-  BuildFilmPanel(canvasNode);
+  // The official account's badge, shown by the framing only in the full view.
+  engine::Node* badgeFace = ui::Panel(canvasNode, "MirelLiked", {0.5f, 1.0f}, {380, 76}, {0, -152});
+  engine::Node* badge = badgeFace->Parent();
+  ui::Icon(ui::Pinned(badgeFace, "Icon", {0.0f, 0.5f}, {56, 56}, {14, 0}), "icons/mirel_like");
+  ui::Label(ui::Pinned(badgeFace, "Text", {0.0f, 0.5f}, {290, 56}, {78, 0}), "¡A Mirel le gustó!", ui::TextRole::Button);
+
+  // The film maker's playback without its editing buttons: outside the film maker the panel
+  // is always shown and play is always on.
+  FilmPanel::Layout layout;
+  layout.size = {600, 130};
+  layout.position = {0, 16};
+  layout.playX = 20;
+  layout.stripX = 136;
+  layout.stripY = 0;
+  layout.counter = false;
+  FilmPanel::Build(canvasNode, canvasNode, layout, false);
+
+  // Close-up while the film plays, the full view with the controls when it stops.
+  auto* zoom = canvasNode->AddComponent<PlayerZoom>();
+  zoom->others = screen->othersStory;
+  zoom->myStory = screen->myStory;
+  zoom->likedByMirel = badge;
+  zoom->hideOnZoom = {controls};
+  if (const Scenario* stage = Scenario::Instance()) zoom->cam = stage->cam;
   return screen;
 }

@@ -25,7 +25,7 @@ class PlayerScreen : public engine::Component {
   engine::Node* myStory = nullptr;
   engine::Node* othersStory = nullptr;
   engine::Node* deleteForAdmins = nullptr;
-  engine::Node* controls = nullptr;  // hidden while the film plays
+  engine::Node* controls = nullptr;  // everything above, hidden in close-up
   bool isMine = false;
 
   void OnLike();
@@ -41,7 +41,6 @@ class PlayerScreen : public engine::Component {
   void OnConfirm(bool ok);
   void OnDeleted(const std::string& filmId);
   void SetLikes(bool isReady);
-  void OnTimelinePlay(bool playing);
 
  protected:
   void Start() override;
