@@ -101,6 +101,10 @@ bool Inventory::HasItem(const ItemData& itemData) const {
   return false;
 }
 
+bool Inventory::CanUse(const ItemData& itemData) const {
+  return HasItem(itemData) || (itemData.price <= 0 && itemData.isCatalogueActive);
+}
+
 void Inventory::LoadFromDevice() {
   clothes.clear();
   objects.clear();

@@ -29,6 +29,9 @@ class Inventory : public engine::Component {
   std::string serializableField;
 
   bool HasItem(const ItemData& itemData) const;
+  // The user may use the item without buying it: owned, or free (price 0) in a catalogue on
+  // offer. A free item is given, so its button shows no price and opens no purchase dialog.
+  bool CanUse(const ItemData& itemData) const;
   void OnBuyitem(const std::shared_ptr<ItemData>& itemData);
   void OnTokenUpdated();
   void LoadInventaryFromServer();

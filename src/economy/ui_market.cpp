@@ -24,7 +24,7 @@ bool OnShelf(const ItemData& item, UIMarket::Shelf shelf) {
 
 bool Owned(const ItemData& item) {
   Data* data = Data::Instance();
-  return data && data->inventory && data->inventory->HasItem(item);
+  return data && data->inventory && data->inventory->CanUse(item);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "app/events.h"
 #include "app/ui_manager.h"
 #include "customization/avatar_button.h"
+#include "economy/ui_buy_items.h"
 #include "editor/film_maker_ui.h"
 #include "editor/film_panel.h"
 #include "editor/inputs_manager.h"
@@ -110,8 +111,7 @@ class HistoryButtons : public engine::Component {
 struct ItemLook {
   engine::UIImage* backdrop;
   engine::UIImage* picture;
-  engine::Node* price;
-  engine::Text* priceText;
+  PriceSignal* price;
 };
 
 ui::Button* ItemButtonBase(engine::Node* container, ItemLook& look) {
@@ -126,10 +126,10 @@ ui::Button* ItemButtonBase(engine::Node* container, ItemLook& look) {
   look.picture = pic->AddComponent<engine::UIImage>();
   look.picture->preserveAspect = true;
   look.picture->raycastTarget = false;
-  look.price = ui::Pinned(face, "Price", {1, 0}, {70, 34}, {-6, 6});
-  ui::Flat(look.price, {ui::Theme::Default().primary, 17.0f});
-  look.priceText = ui::Label(look.price, "", ui::TextRole::Caption);
-  look.price->SetActive(false);
+  // The market's own price badge, along the button's foot.
+  look.price = MakePriceSignal(face, 34.0f);
+  look.price->GetNode()->GetComponent<engine::RectTransform>()->Pin({0.5f, 0.0f}, {82, 34}, {0, 4});
+  look.price->GetNode()->SetActive(false);
   return b;
 }
 
@@ -142,7 +142,6 @@ engine::NodeBuilder ItemButtonTemplate() {
     item->image = look.picture;
     item->background = look.backdrop;
     item->priceSignal = look.price;
-    item->priceField = look.priceText;
     OnClick(b, item, [](ButtonT& t) { t.Clicked(); });
     return b->GetNode();
   };

@@ -5,7 +5,9 @@
 #include "app/quillo_utils.h"
 #include "app/ui_manager.h"
 #include "customization/avatar_button.h"
+#include "economy/inventory.h"
 #include "economy/items.h"
+#include "economy/ui_buy_items.h"
 #include "editor/avatar.h"
 #include "editor/scenario.h"
 #include "editor/scene_objects_manager.h"
@@ -30,34 +32,53 @@ SceneObjectsManager* StageOr(SceneObjectsManager* configured) {
   return s ? s->sceneObejctsManager : nullptr;
 }
 
+void ShowBadge(PriceSignal* priceSignal, bool on) {
+  if (priceSignal) priceSignal->GetNode()->SetActive(on);
+}
+
 // The shared look of an item button: its picture, and either the owned backdrop or the price.
 // Returns false when the button must go (an item not owned of a switched-off catalogue).
-bool ShowItem(engine::UIImage* image, engine::UIImage* background, engine::Node* priceSignal, engine::Text* priceField,
-              const engine::TexturePtr& icon, const ItemData* item, bool owned, engine::Color& color, float alpha) {
+bool ShowItem(engine::UIImage* image, engine::UIImage* background, PriceSignal* priceSignal, const engine::TexturePtr& icon,
+              const ItemData* item, bool owned, engine::Color& color, float alpha) {
   if (background) color = background->color;
   if (image) image->sprite = icon;
   if (!owned) {
     if (background) background->GetNode()->SetActive(false);
     if (item && !item->isCatalogueActive) return false;
-    if (priceSignal) priceSignal->SetActive(true);
-    if (priceField && item) priceField->text = std::to_string(item->price);
+    ShowBadge(priceSignal, true);
+    if (priceSignal && item) priceSignal->Init(*item);
     return true;
   }
   if (background) {
     background->color = color;
     background->GetNode()->SetActive(true);
   }
-  if (priceSignal) priceSignal->SetActive(false);
+  ShowBadge(priceSignal, false);
   color.a = alpha;  // the backdrop shows it the next time it is activated
   return true;
 }
 
-void ShowOwned(engine::UIImage* background, engine::Node* priceSignal, engine::Color color) {
-  if (priceSignal) priceSignal->SetActive(false);
+void ShowOwned(engine::UIImage* background, PriceSignal* priceSignal, engine::Color color) {
+  ShowBadge(priceSignal, false);
   if (background) {
     background->color = color;
     background->GetNode()->SetActive(true);
   }
+}
+
+// Opens the purchase dialog for a button's item; the answer comes back to the button only if
+// it still exists. False when the scene has no dialog (nothing can be bought then).
+template <class ButtonT>
+bool OfferToBuy(ButtonT* button, const std::shared_ptr<ItemData>& item) {
+  UIBuyItems* dialog = UIBuyItems::Instance();
+  if (!dialog || !item) return false;
+  engine::Ref<ButtonT> self(button);
+  dialog->Open(
+      [self](bool buyIt) {
+        if (self) self->OnConfirm(buyIt);
+      },
+      item);
+  return true;
 }
 
 float RandomUnit() { return static_cast<float>(platform::Random::Range(-2000, 2000)) / 2000.0f; }
@@ -67,9 +88,10 @@ float RandomUnit() { return static_cast<float>(platform::Random::Range(-2000, 20
 // ------------------------------------------------------------------ shared
 
 bool UIPalette::Owns(const ItemData* item) {
-  // The inventory joins the app state with the market; until then nothing is for sale.
-  static_cast<void>(item);
-  return true;
+  if (!item) return true;
+  Data* app = Data::Instance();
+  if (app && app->inventory) return app->inventory->CanUse(*item);
+  return item->price <= 0 && item->isCatalogueActive;
 }
 
 bool UIPalette::IsOpen() const { return panel && panel->ActiveSelf(); }
@@ -126,7 +148,7 @@ void ObjectButton::Init(UIObjects* owner, const std::shared_ptr<SOIconData>& rec
   if (!data) return;
   data->SetIcon(Data::Packs());
   hasItem = UIPalette::Owns(data->itemData.get());
-  if (!ShowItem(image, background, priceSignal, priceField, data->icon, data->itemData.get(), hasItem, color, alphaValue))
+  if (!ShowItem(image, background, priceSignal, data->icon, data->itemData.get(), hasItem, color, alphaValue))
     GetNode()->Destroy();
 }
 
@@ -136,8 +158,8 @@ void ObjectButton::Clicked() {
     OnConfirm(true);
     return;
   }
-  // Buying goes through the market's purchase dialog, which is not part of this screen yet.
-  platform::Log::Info("ObjectButton: " + (data ? data->itemName : std::string()) + " is not owned; nothing placed");
+  if (!data || !OfferToBuy(this, data->itemData))
+    platform::Log::Info("ObjectButton: " + (data ? data->itemName : std::string()) + " is not owned and cannot be bought here");
 }
 
 void ObjectButton::OnConfirm(bool buyIt) {
@@ -170,7 +192,7 @@ void BGButton::Init(UIBackgrounds* owner, const std::shared_ptr<SOBGData>& recor
   data = record;
   if (!data) return;
   hasItem = UIPalette::Owns(data->itemData.get());
-  if (!ShowItem(image, background, priceSignal, priceField, data->icon, data->itemData.get(), hasItem, color, alphaValue))
+  if (!ShowItem(image, background, priceSignal, data->icon, data->itemData.get(), hasItem, color, alphaValue))
     GetNode()->Destroy();
 }
 
@@ -180,13 +202,14 @@ void BGButton::Clicked() {
     OnConfirm(true);
     return;
   }
-  platform::Log::Info("BGButton: " + (data ? data->itemName : std::string()) + " is not owned; nothing placed");
+  if (!data || !OfferToBuy(this, data->itemData))
+    platform::Log::Info("BGButton: " + (data ? data->itemName : std::string()) + " is not owned and cannot be bought here");
 }
 
 void BGButton::OnConfirm(bool buyIt) {
   if (!buyIt) return;
   hasItem = true;
-  if (priceSignal) priceSignal->SetActive(false);
+  ShowBadge(priceSignal, false);
   if (panel) panel->Clicked(data);  // a background reports before it shows its backdrop
   if (background) {
     background->color = color;

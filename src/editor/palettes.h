@@ -21,6 +21,7 @@ struct SOBGData;
 struct SOActionData;
 struct SOExpData;
 struct ItemData;
+class PriceSignal;
 class SceneObjectsManager;
 
 // What every palette shares: a panel, a container whose layout arranges the buttons, and the
@@ -37,8 +38,8 @@ class UIPalette : public engine::Component {
   void Close() { SetActive(false); }
   bool IsOpen() const;
 
-  // The item is the user's: records without a catalogue item (the end sign) always are; until
-  // the inventory is on the app state, every shipped item counts as owned.
+  // The item is the user's to place: records without a catalogue item (the end sign) always
+  // are, free items of a catalogue on offer are, anything else once the inventory holds it.
   static bool Owns(const ItemData* item);
 
  protected:
@@ -97,10 +98,9 @@ class ObjectButton : public engine::Component {
  public:
   UIObjects* panel = nullptr;
   std::shared_ptr<SOIconData> data;
-  engine::UIImage* image = nullptr;       // configured
-  engine::Node* priceSignal = nullptr;    // configured: the price badge
-  engine::Text* priceField = nullptr;     // configured: its text
-  engine::UIImage* background = nullptr;  // configured: the owned backdrop
+  engine::UIImage* image = nullptr;        // configured
+  PriceSignal* priceSignal = nullptr;      // configured: the price badge of an item to buy
+  engine::UIImage* background = nullptr;   // configured: the owned backdrop
   bool hasItem = false;
   engine::Color color;
   float alphaValue = 0.7f;
@@ -115,8 +115,7 @@ class BGButton : public engine::Component {
   UIBackgrounds* panel = nullptr;
   std::shared_ptr<SOBGData> data;
   engine::UIImage* image = nullptr;
-  engine::Node* priceSignal = nullptr;
-  engine::Text* priceField = nullptr;
+  PriceSignal* priceSignal = nullptr;
   engine::UIImage* background = nullptr;
   bool hasItem = false;
   engine::Color color;
