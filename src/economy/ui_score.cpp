@@ -42,9 +42,13 @@ void UIScore::Start() {
   // One counter rides on every scene's overlays; it shows where the child has coins to see.
   const std::string& scene = GetEngine().Scenes().CurrentScene();
   if (panel) panel->SetActive(ShownIn(scene));
-  // The film maker's save button owns the top right corner: there the counter stands below it.
-  if (panel && scene == "Game")
-    if (auto* rect = panel->GetComponent<engine::RectTransform>()) rect->Pin({1.0f, 1.0f}, {300, 76}, {-20, -250});
+  // The film maker's save button owns the top right corner and its palettes the middle: there
+  // the counter stands in the toolbar row, left of the save button, and the palettes themselves
+  // are the shop, so the market's door stays in the menus.
+  if (panel && scene == "Game") {
+    if (auto* rect = panel->GetComponent<engine::RectTransform>()) rect->Pin({1.0f, 1.0f}, {300, 76}, {-312, -24});
+    if (engine::Node* door = panel->Find("Market")) door->SetActive(false);
+  }
   OnUpdateScore();
 }
 
