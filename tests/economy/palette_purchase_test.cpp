@@ -6,15 +6,12 @@
 #include <algorithm>
 
 #include "../backend/backend_test_app.h"
-#include "../editor/stage_fixture.h"
-#include "app/ui_manager.h"
+#include "../editor/film_maker_screen_fixture.h"
 #include "backend/user_data.h"
 #include "economy/admob_manager.h"
 #include "economy/economy_managers.h"
 #include "economy/inventory.h"
 #include "economy/ui_buy_items.h"
-#include "editor/film_maker_scene.h"
-#include "editor/palettes.h"
 #include "engine/ui_canvas.h"
 #include "engine/ui_image.h"
 #include "engine/ui_text.h"
@@ -24,12 +21,17 @@ namespace {
 
 using backend_test::Listen;
 
-class PalettePurchase : public stage_test::StageTest {
- protected:
-  Scenario* BuildScene() override {
-    items->AddShippedItems(stage_test::Assets() + "/data/catalogue.json");
-    return FilmMakerScene::Build(Eng());
+class PalettePurchase : public stage_test::FilmMakerScreenTest {
+ public:
+  // The button of an item by its image name ("cat", "forest"), or null when it is not offered.
+  template <class B>
+  B* Find(UIPalette* palette, const std::string& partName) {
+    for (B* b : Buttons<B>(palette))
+      if (b->data->itemData && b->data->itemData->partName == partName) return b;
+    return nullptr;
   }
+
+ protected:
   void SetUp() override {
     store = std::make_unique<platform::SettingsStore>(dir.path() / "settings.db");
     store->SetInt("score", 100);
@@ -53,20 +55,6 @@ class PalettePurchase : public stage_test::StageTest {
   // No ad ever loads unless a suite wants one.
   virtual platform::DesktopRewardedAds::Options AdOptions() { return {1.0, {"mirelotes", 20}, true, false}; }
 
-  template <class B>
-  std::vector<B*> Buttons(UIPalette* palette) {
-    std::vector<B*> out;
-    for (engine::Node* n : palette->container->Children())
-      if (auto* b = n->GetComponent<B>()) out.push_back(b);
-    return out;
-  }
-  // The button of an item by its image name ("cat", "forest"), or null when it is not offered.
-  template <class B>
-  B* Find(UIPalette* palette, const std::string& partName) {
-    for (B* b : Buttons<B>(palette))
-      if (b->data->itemData && b->data->itemData->partName == partName) return b;
-    return nullptr;
-  }
   std::shared_ptr<ItemData> Catalogued(const std::string& partName) {
     for (const auto& s : items->stickers)
       if (s->itemData->partName == partName) return s->itemData;
@@ -102,42 +90,40 @@ bool BadgeShown(const B* b) {
   return b->priceSignal->GetNode()->ActiveSelf();
 }
 
+// What a palette shows for one item: left out, owned (backdrop, no badge) or for sale at a price.
+struct Offer {
+  const char* partName;
+  bool offered, owned;
+  const char* price;
+};
+
+template <class B>
+void ExpectOffers(PalettePurchase& t, UIPalette* palette, std::initializer_list<Offer> offers) {
+  palette->SetActive(true);
+  for (const Offer& o : offers) {
+    SCOPED_TRACE(o.partName);
+    B* b = t.Find<B>(palette, o.partName);
+    ASSERT_EQ(b != nullptr, o.offered);
+    if (!b) continue;
+    EXPECT_EQ(b->hasItem, o.owned);
+    EXPECT_EQ(BadgeShown(b), !o.owned);
+    EXPECT_EQ(b->background->GetNode()->ActiveSelf(), o.owned);
+    if (!o.owned) {
+      EXPECT_EQ(b->priceSignal->priceField->text, o.price);
+    }
+  }
+}
+
 TEST_F(PalettePurchase, PalettesShowPricesKeepOwnedItemsAndLeaveOutWhatIsNotOnOffer) {
   // Owned before: a background on offer, and a prop of the switched-off catalogue.
   inventory->OnBuyitem(Catalogued("forest"));
   inventory->OnBuyitem(Catalogued("robot"));
-  struct Case {
-    const char* partName;
-    bool offered, owned;
-    const char* price;
-  };
-  ui->backgrounds->SetActive(true);
-  for (const Case c : {Case{"park", true, true, ""}, Case{"forest", true, true, ""}, Case{"city", true, false, "40"},
-                       Case{"farm", false, false, ""}}) {
-    SCOPED_TRACE(c.partName);
-    BGButton* b = Find<BGButton>(ui->backgrounds, c.partName);
-    ASSERT_EQ(b != nullptr, c.offered);
-    if (!b) continue;
-    EXPECT_EQ(b->hasItem, c.owned);
-    EXPECT_EQ(BadgeShown(b), !c.owned);
-    EXPECT_EQ(b->background->GetNode()->ActiveSelf(), c.owned);
-    if (!c.owned) {
-      EXPECT_EQ(b->priceSignal->priceField->text, c.price);
-    }
-  }
-  ui->objects->SetActive(true);
-  for (const Case c : {Case{"cat", true, true, ""}, Case{"sun", true, false, "30"}, Case{"robot", true, true, ""},
-                       Case{"treasure", false, false, ""}, Case{"balloon_red", false, false, ""}}) {
-    SCOPED_TRACE(c.partName);
-    ObjectButton* b = Find<ObjectButton>(ui->objects, c.partName);
-    ASSERT_EQ(b != nullptr, c.offered);
-    if (!b) continue;
-    EXPECT_EQ(b->hasItem, c.owned);
-    EXPECT_EQ(BadgeShown(b), !c.owned);
-    if (!c.owned) {
-      EXPECT_EQ(b->priceSignal->priceField->text, c.price);
-    }
-  }
+  ExpectOffers<BGButton>(*this, ui->backgrounds,
+                         {{"park", true, true, ""}, {"forest", true, true, ""}, {"city", true, false, "40"},
+                          {"farm", false, false, ""}});
+  ExpectOffers<ObjectButton>(*this, ui->objects,
+                             {{"cat", true, true, ""}, {"sun", true, false, "30"}, {"robot", true, true, ""},
+                              {"treasure", false, false, ""}, {"balloon_red", false, false, ""}});
   // The end sign stays last, free and owned.
   ObjectButton* fin = Buttons<ObjectButton>(ui->objects).back();
   EXPECT_EQ(fin->data, items->finItem);

@@ -18,18 +18,14 @@
 #include "engine/ui_button.h"
 #include "engine/ui_image.h"
 #include "platform/random.h"
-#include "stage_fixture.h"
+#include "film_maker_screen_fixture.h"
 
 using stage_test::EventCount;
 
 namespace {
 
-class Screen : public stage_test::StageTest {
+class Screen : public stage_test::FilmMakerScreenTest {
  protected:
-  Scenario* BuildScene() override {
-    items->AddShippedItems(stage_test::Assets() + "/data/catalogue.json");
-    return FilmMakerScene::Build(Eng());
-  }
   void SetUp() override {
     StageTest::SetUp();
     ui = UIManager::Instance();
@@ -38,13 +34,6 @@ class Screen : public stage_test::StageTest {
     history = Eng().FindComponent<StageHistory>(true);
     soButtons = Eng().FindComponent<SOButtons>(true);
     Step();
-  }
-  template <class B>
-  std::vector<B*> Buttons(UIPalette* palette) {
-    std::vector<B*> out;
-    for (engine::Node* n : palette->container->Children())
-      if (auto* b = n->GetComponent<B>()) out.push_back(b);
-    return out;
   }
   UIManager* ui = nullptr;
   FilmMakerUI* film = nullptr;
