@@ -5,8 +5,10 @@
 #include "app/data.h"
 #include "app/events.h"
 #include "app/ui_manager.h"
+#include "community/stories_ui.h"
 #include "customization/avatar_button.h"
 #include "economy/ui_buy_items.h"
+#include "economy/ui_market.h"
 #include "editor/film_maker_ui.h"
 #include "editor/film_panel.h"
 #include "editor/inputs_manager.h"
@@ -34,6 +36,10 @@ namespace {
 using engine::Vec2;
 
 constexpr float kItemSize = 136.0f;
+// Palettes stand between the left column (hamburger, in-game menu) and the photo button on the
+// right, above the bottom menu, so nothing of those covers a cell.
+constexpr engine::Vec2 kPaletteSize{1000, 390};
+constexpr engine::Vec2 kPalettePosition{-20, -4};
 
 ScenesData* Store() {
   Data* app = Data::Instance();
@@ -52,15 +58,6 @@ ui::Button* RoundIcon(engine::Node* parent, const std::string& name, const std::
                       float size, ui::Tone tone = ui::Tone::Secondary) {
   return ui::MakeButton(parent, name,
                         ui::ButtonSpec().Icon(icon).Round().Toned(tone).Sized({size, size}).At(anchor, position));
-}
-
-// A round toolbar button with a small caption under it.
-ui::Button* ToolButton(engine::Node* bar, const std::string& name, const std::string& icon, const std::string& caption,
-                       float x) {
-  ui::Button* b = RoundIcon(bar, name, icon, {0, 1}, {x, -12}, 92);
-  engine::Node* cap = ui::Pinned(bar, name + "Caption", {0, 1}, {130, 30}, {x - 19, -112});
-  ui::Label(cap, caption, ui::TextRole::Caption);
-  return b;
 }
 
 // --- the new story a film maker opened on its own starts here, before the stage waits ---
@@ -170,63 +167,15 @@ engine::NodeBuilder AvatarButtonTemplate() {
   };
 }
 
-// --- the child's own stories, to open another one in the film maker ---
-
-class StoryShelf : public UIPalette {
- public:
-  // Opens the story on a fresh film maker: the scene is built again around it, so nothing of
-  // the story shown now stays on the stage.
-  static void Open(const std::string& id) {
-    ScenesData* store = Store();
-    Data* app = Data::Instance();
-    if (!store || !app) return;
-    Events::OnUiSfx.Invoke(UiSfxType::CLICK);
-    store->LoadUserFilm(id);
-    if (!store->currentFilmData) return;
-    app->LoadLevel("Game");
-  }
-
- protected:
-  void Rebuild() override {
-    ScenesData* store = Store();
-    if (!store) return;
-    const auto films = store->userFilmsData;
-    for (const auto& film : films) {
-      if (!film) continue;
-      engine::Node* node = NewButton();
-      if (!node) continue;
-      if (auto* picture = node->FindRecursive("Picture"))
-        if (auto* image = picture->GetComponent<engine::UIImage>()) image->sprite = film->thumb;
-      if (auto* label = node->GetComponentInChildren<engine::Text>()) label->text = film->name;
-      const std::string id = film->id;
-      if (auto* b = node->GetComponent<ui::Button>()) b->onClick.AddListener([id] { Open(id); });
-    }
-  }
-};
-
-engine::NodeBuilder StoryButtonTemplate() {
-  return [](engine::Engine&, engine::Node* container) -> engine::Node* {
-    ui::Button* b = ui::MakeButton(container, "Story", ui::ButtonSpec().Toned(ui::Tone::Neutral).Sized({224, 160}));
-    engine::Node* face = b->GetFace()->GetNode();
-    engine::Node* pic = ui::Box(face, "Picture");
-    pic->GetComponent<engine::RectTransform>()->SetOffsets({20, 44}, {-20, -14});
-    auto* image = pic->AddComponent<engine::UIImage>();
-    image->preserveAspect = true;
-    image->raycastTarget = false;
-    ui::Label(ui::Pinned(face, "Name", {0.5f, 0}, {200, 36}, {0, 8}), "", ui::TextRole::Caption);
-    return b->GetNode();
-  };
-}
-
 // A palette's panel: a title, a close button and a scrolling grid of item buttons.
 template <class PaletteT>
 PaletteT* BuildPalette(engine::Node* canvas, engine::Node* owner, const std::string& name, const std::string& title,
                        engine::NodeBuilder button, engine::Text** titleOut = nullptr, engine::Vec2 cell = {kItemSize, kItemSize}) {
-  engine::Node* face = ui::Panel(canvas, name, {0.5f, 0.5f}, {1060, 390}, {0, -4});
+  engine::Node* face = ui::Panel(canvas, name, {0.5f, 0.5f}, kPaletteSize, kPalettePosition);
   engine::Node* root = face->Parent();
-  engine::Text* heading = ui::Label(ui::Pinned(face, "Title", {0.5f, 1}, {700, 64}, {0, -14}), title, ui::TextRole::Heading);
+  engine::Text* heading = ui::Label(ui::Pinned(face, "Title", {0.5f, 1}, {560, 64}, {0, -14}), title, ui::TextRole::Heading);
   if (titleOut) *titleOut = heading;
-  engine::Node* area = ui::Pinned(face, "ListArea", {0.5f, 0}, {1004, 296}, {0, 20});
+  engine::Node* area = ui::Pinned(face, "ListArea", {0.5f, 0}, {kPaletteSize.x - 56, 296}, {0, 20});
   ui::ListSpec spec;
   spec.kind = engine::LayoutGroup::Kind::Grid;
   spec.cellSize = cell;
@@ -245,6 +194,55 @@ PaletteT* BuildPalette(engine::Node* canvas, engine::Node* owner, const std::str
 
 }  // namespace
 
+// ------------------------------------------------------------------ FilmMakerPanels
+
+void FilmMakerPanels::ResetPanels() {
+  for (UIPalette* p : std::initializer_list<UIPalette*>{avatars.Get(), objects.Get(), backgrounds.Get(), actions.Get()})
+    if (p) p->Close();
+  if (UIMovies* m = movies.Get()) m->Close();
+  if (auto* market = GetEngine().FindComponent<UIMarket>(true)) market->Close();
+}
+
+void FilmMakerPanels::Open(UIPalette* palette) {
+  ResetPanels();
+  if (palette) palette->SetActive(true);
+}
+
+void FilmMakerPanels::OpenActions(UIActions::types type) {
+  UIActions* a = actions.Get();
+  if (!a) return;
+  a->type = type;
+  if (engine::Text* t = actionsTitle.Get()) t->text = type == UIActions::types::ACTIONS ? "Acciones" : "Caras";
+  Open(a);
+}
+
+void FilmMakerPanels::OpenStories() {
+  ResetPanels();
+  if (UIMovies* m = movies.Get()) m->SetActive(true);
+}
+
+void FilmMakerPanels::OpenCustomizer() {
+  ResetPanels();
+  if (openCustomizer) openCustomizer();
+}
+
+void FilmMakerPanels::SetFilmPanel(bool on) {
+  if (FilmMakerUI* f = film.Get()) f->SetOn(on);
+}
+
+bool FilmMakerPanels::FilmPanelOpen() const {
+  FilmMakerUI* f = film.Get();
+  return f && f->panel && f->panel->ActiveSelf();
+}
+
+void FilmMakerPanels::CloseAll() {
+  if (closeAll) {
+    closeAll();
+    return;
+  }
+  ResetPanels();
+}
+
 void FilmMakerScene::BuildSharedPanels(engine::Engine&, engine::Node& overlays) {
   auto* text = overlays.AddComponent<UIInputField>();
   text->panel = ui::MakeTextPanel(&overlays, "Listo", "Cancelar", "Escribí acá");
@@ -262,7 +260,7 @@ Scenario* FilmMakerScene::Build(engine::Engine& engine) {
   canvas->AddComponent<engine::Canvas>()->sortingOrder = 10;
   auto* uiManager = canvas->AddComponent<UIManager>();
 
-  // --- palettes ---
+  // --- palettes, the story list, and what opens and closes them ---
   auto* avatars = BuildPalette<UIAvatars>(canvas, canvas, "Characters", "Personajes", AvatarButtonTemplate());
   avatars->stage = objects;
   auto* props = BuildPalette<UIObjects>(canvas, canvas, "Objects", "Objetos", ItemButtonTemplate<ObjectButton>());
@@ -270,48 +268,28 @@ Scenario* FilmMakerScene::Build(engine::Engine& engine) {
   engine::Text* actionsTitle = nullptr;
   auto* actions = BuildPalette<UIActions>(canvas, canvas, "Actions", "Acciones", ActionButtonTemplate(), &actionsTitle);
   actions->stage = objects;
-  auto* stories = BuildPalette<StoryShelf>(canvas, canvas, "Stories", "Mis historias", StoryButtonTemplate(), nullptr,
-                                          {224, 160});
+  UIMovies* movies = BuildMoviesPanel(canvas);
+  if (auto* rt = movies->panel ? movies->panel->GetComponent<engine::RectTransform>() : nullptr)
+    rt->Pin({0.5f, 0.5f}, {kPaletteSize.x, 440}, {kPalettePosition.x, 22});
   uiManager->avatars = avatars;
   uiManager->objects = props;
   uiManager->backgrounds = backgrounds;
   uiManager->actions = actions;
-  std::vector<engine::Ref<UIPalette>> palettes = {avatars, props, backgrounds, actions, stories};
-  auto closeAll = [palettes] {
-    for (const auto& p : palettes)
-      if (UIPalette* palette = p.Get()) palette->Close();
+  uiManager->movies = movies;
+  auto* panels = canvas->AddComponent<FilmMakerPanels>();
+  panels->avatars = avatars;
+  panels->objects = props;
+  panels->backgrounds = backgrounds;
+  panels->actions = actions;
+  panels->actionsTitle = actionsTitle;
+  panels->movies = movies;
+  engine::Ref<FilmMakerPanels> panelsRef(panels);
+  auto closeAll = [panelsRef] {
+    if (FilmMakerPanels* p = panelsRef.Get()) p->CloseAll();
   };
-  for (const auto& p : palettes) p->closeAllPanels = closeAll;
+  for (UIPalette* p : std::initializer_list<UIPalette*>{avatars, props, backgrounds, actions}) p->closeAllPanels = closeAll;
   objects->closeAllPanels = closeAll;
   if (input) input->closeAllPanels = closeAll;
-  engine::Ref<UIActions> actionsRef(actions);
-  engine::Ref<engine::Text> actionsTitleRef(actionsTitle);
-  auto openPalette = [closeAll](UIPalette* palette) {
-    const bool wasOpen = palette->IsOpen();
-    closeAll();
-    Events::OnUiSfx.Invoke(UiSfxType::CLICK);
-    if (!wasOpen) palette->SetActive(true);
-  };
-  auto openActions = [openPalette, actionsRef, actionsTitleRef](UIActions::types type) {
-    UIActions* a = actionsRef.Get();
-    if (!a) return;
-    a->type = type;
-    if (engine::Text* t = actionsTitleRef.Get()) t->text = type == UIActions::types::ACTIONS ? "Acciones" : "Caras";
-    if (a->IsOpen()) a->Close();
-    openPalette(a);
-  };
-
-  // --- toolbar: what can go on the stage ---
-  // Right of the menu's hamburger, which the film maker carries in the top-left corner.
-  engine::Node* bar = ui::Pinned(canvas, "Toolbar", {0, 1}, {560, 150}, {136, -8});
-  OnClick(ToolButton(bar, "CharactersButton", "icons/characters", "Personajes", 0), avatars,
-          [openPalette](UIAvatars& p) { openPalette(&p); });
-  OnClick(ToolButton(bar, "ObjectsButton", "icons/objects", "Objetos", 130), props,
-          [openPalette](UIObjects& p) { openPalette(&p); });
-  OnClick(ToolButton(bar, "BackgroundsButton", "icons/backgrounds", "Fondos", 260), backgrounds,
-          [openPalette](UIBackgrounds& p) { openPalette(&p); });
-  OnClick(ToolButton(bar, "StoriesButton", "icons/stories", "Historias", 390), stories,
-          [openPalette](StoryShelf& p) { openPalette(&p); });
 
   // --- the edit group beside a dragged object ---
   engine::Node* group = ui::Pinned(canvas, "SOButtons", {0, 0}, {360, 76});
@@ -334,9 +312,13 @@ Scenario* FilmMakerScene::Build(engine::Engine& engine) {
   soButtons->customizer = customizerButton->GetNode();
   engine::Ref<UIManager> uiRef(uiManager);
   soButtons->hasCustomizer = [uiRef] { return uiRef && uiRef->customizer != nullptr; };
-  soButtons->editAvatar = [openActions](SOButtons::Edit what) {
-    if (what == SOButtons::Edit::ACTIONS) openActions(UIActions::types::ACTIONS);
-    if (what == SOButtons::Edit::EXPRESSIONS) openActions(UIActions::types::EXPRESSIONS);
+  // The menu, when the scene has one, takes these over (its avatar menu opens them).
+  soButtons->editAvatar = [panelsRef](SOButtons::Edit what) {
+    FilmMakerPanels* p = panelsRef.Get();
+    if (!p) return;
+    Events::OnUiSfx.Invoke(UiSfxType::CLICK);
+    if (what == SOButtons::Edit::ACTIONS) p->OpenActions(UIActions::types::ACTIONS);
+    if (what == SOButtons::Edit::EXPRESSIONS) p->OpenActions(UIActions::types::EXPRESSIONS);
   };
   OnClick(removeButton, soButtons, [](SOButtons& s) { s.Remove(); });
   OnClick(editButton, soButtons, [](SOButtons& s) { s.EditInput(); });
@@ -345,11 +327,17 @@ Scenario* FilmMakerScene::Build(engine::Engine& engine) {
   OnClick(customizerButton, soButtons, [](SOButtons& s) { s.EditCustomize(); });
 
   // --- the film panel ---
-  const FilmPanel panel = FilmPanel::Build(canvas, canvas, FilmPanel::Layout{}, true);
+  // Along the bottom edge, right of the menu's one button (its close) while the panel is open.
+  FilmPanel::Layout layout;
+  layout.size = {1100, 150};
+  layout.position = {66, 12};
+  layout.stripWidth = 360;
+  const FilmPanel panel = FilmPanel::Build(canvas, canvas, layout, true);
   FilmMakerUI* film = panel.film;
   uiManager->filmMakerUI = film;
   Timeline* timeline = panel.timeline;
   engine::Node* face = panel.face;
+  panels->film = film;
   ui::Button* prev = RoundIcon(face, "Prev", "icons/previous", {0, 0.5f}, {18, 0}, 72);
   ui::Button* next = RoundIcon(face, "Next", "icons/next", {0, 0.5f}, {202, 0}, 72);
   film->prevButton = prev;
@@ -358,12 +346,12 @@ Scenario* FilmMakerScene::Build(engine::Engine& engine) {
   OnClick(next, film, [](FilmMakerUI& f) { f.Next(); });
 
   // Keyframes and speed to the right of the strip, then undo and redo.
-  ui::Button* add = RoundIcon(face, "New", "icons/add_moment", {0, 0.5f}, {750, 0}, 72, ui::Tone::Confirm);
-  ui::Button* del = RoundIcon(face, "Delete", "icons/delete", {0, 0.5f}, {830, 0}, 72, ui::Tone::Danger);
+  ui::Button* add = RoundIcon(face, "New", "icons/add_moment", {0, 0.5f}, {670, 0}, 72, ui::Tone::Confirm);
+  ui::Button* del = RoundIcon(face, "Delete", "icons/delete", {0, 0.5f}, {750, 0}, 72, ui::Tone::Danger);
   film->deleteButton = del;
   OnClick(add, film, [](FilmMakerUI& f) { f.New(); });
   OnClick(del, film, [](FilmMakerUI& f) { f.Delete(); });
-  ui::Button* dial = RoundIcon(face, "Speed", "icons/speed", {0, 0.5f}, {910, 0}, 72, ui::Tone::Accent);
+  ui::Button* dial = RoundIcon(face, "Speed", "icons/speed", {0, 0.5f}, {830, 0}, 72, ui::Tone::Accent);
   engine::Node* needle = ui::Pinned(dial->GetFace()->GetNode(), "Needle", {0.5f, 0.5f}, {10, 48});
   auto* needleImage = needle->AddComponent<engine::UIImage>();
   needleImage->SetSpritePath("ui/speed_needle");
@@ -372,8 +360,8 @@ Scenario* FilmMakerScene::Build(engine::Engine& engine) {
   auto* speed = canvas->CreateChild("SpeedDial")->AddComponent<SpeedButton>();
   speed->signal = needle;
   OnClick(dial, speed, [](SpeedButton& s) { s.Clicked(1); });
-  ui::Button* undo = RoundIcon(face, "Undo", "icons/back", {0, 0.5f}, {1008, 0}, 72, ui::Tone::Neutral);
-  ui::Button* redo = RoundIcon(face, "Redo", "icons/back", {0, 0.5f}, {1088, 0}, 72, ui::Tone::Neutral);
+  ui::Button* undo = RoundIcon(face, "Undo", "icons/back", {0, 0.5f}, {928, 0}, 72, ui::Tone::Neutral);
+  ui::Button* redo = RoundIcon(face, "Redo", "icons/back", {0, 0.5f}, {1008, 0}, 72, ui::Tone::Neutral);
   if (engine::UIImage* icon = redo->GetIcon()) icon->GetNode()->SetLocalScale({-1.0f, 1.0f});
 
   // --- history of edits ---
@@ -403,12 +391,7 @@ Scenario* FilmMakerScene::Build(engine::Engine& engine) {
     if (FilmMakerUI* f = filmRef.Get()) f->SetButtons();
   };
 
-  // --- film toggle and saving ---
-  ui::Button* filmToggle = RoundIcon(canvas, "FilmButton", "icons/film", {1, 0}, {-24, 176}, 92, ui::Tone::Primary);
-  OnClick(filmToggle, film, [](FilmMakerUI& f) {
-    Events::OnUiSfx.Invoke(UiSfxType::PLAY);
-    f.SetOn(!(f.panel && f.panel->ActiveSelf()));
-  });
+  // --- saving ---
   ui::Button* save = ui::MakeButton(canvas, "Save",
                                     ui::ButtonSpec().Text("Guardar").Icon("icons/upload").Toned(ui::Tone::Confirm)
                                         .At({1, 1}, {-24, -18}));

@@ -6,6 +6,9 @@
 
 #include "app/data.h"
 #include "app/events.h"
+#include "app/ui_manager.h"
+#include "editor/film_maker_scene.h"
+#include "editor/so_buttons.h"
 #include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/scene_manager.h"
@@ -269,10 +272,58 @@ MainMenu* MenuScenes::BuildMainMenu(engine::Engine& engine) {
 void MenuScenes::BuildFilmMakerMenus(engine::Engine& engine) {
   engine::Node* canvas = engine.CreateNode("FilmMakerMenus");
   canvas->AddComponent<engine::Canvas>()->sortingOrder = 50;  // above the editor, below the overlays
-  BuildUIMainMenu(canvas);
-  BuildIngameMainMenu(canvas);
+  UIMainMenu* menu = BuildUIMainMenu(canvas);
+  UIIngameMainMenu* ingame = BuildIngameMainMenu(canvas);
   BuildHamburgerButton(canvas);
   BuildSideMenu(canvas);
+  if (auto* panels = engine.FindComponent<FilmMakerPanels>(true)) AttachFilmMaker(*menu, *ingame, *panels);
+}
+
+void MenuScenes::AttachFilmMaker(UIMainMenu& menu, UIIngameMainMenu& ingame, FilmMakerPanels& panels) {
+  using A = MenuData::MenuActions;
+  engine::Ref<FilmMakerPanels> p(&panels);
+  engine::Ref<UIMainMenu> m(&menu);
+  menu.resetPanels = [p] {
+    if (p) p->ResetPanels();
+  };
+  menu.openAvatars = [p] {
+    if (p) p->OpenAvatars();
+  };
+  menu.openObjects = [p] {
+    if (p) p->OpenObjects();
+  };
+  menu.openBackgrounds = [p] {
+    if (p) p->OpenBackgrounds();
+  };
+  menu.editSelectedAvatar = [p](A action) {
+    if (!p) return;
+    if (action == A::CUSTOMIZER) p->OpenCustomizer();
+    if (action == A::ACTIONS) p->OpenActions(UIActions::types::ACTIONS);
+    if (action == A::EXPRESSIONS) p->OpenActions(UIActions::types::EXPRESSIONS);
+  };
+  // While the film panel is open the menu shows only its close button, at the panel's left end.
+  engine::Ref<engine::RectTransform> bar(menu.container ? menu.container->GetComponent<engine::RectTransform>() : nullptr);
+  menu.showFilmPanel = [p, bar](bool on) {
+    if (engine::RectTransform* rt = bar.Get()) {
+      if (on) rt->Pin({0.0f, 0.0f}, rt->sizeDelta, {24, 35});
+      else rt->Pin({0.5f, 0.0f}, rt->sizeDelta, {0, 12});
+    }
+    if (p) p->SetFilmPanel(on);
+  };
+  panels.closeAll = [m] {
+    if (m) m->CloseAll();
+  };
+  ingame.openFilmList = [p] {
+    if (p) p->OpenStories();
+  };
+  if (auto* edit = panels.GetEngine().FindComponent<SOButtons>(true))
+    edit->editAvatar = [m](SOButtons::Edit what) {
+      if (!m) return;
+      m->EditAvatar(what == SOButtons::Edit::CUSTOMIZER ? A::CUSTOMIZER
+                    : what == SOButtons::Edit::ACTIONS  ? A::ACTIONS
+                                                        : A::EXPRESSIONS);
+    };
+  if (UIManager* ui = UIManager::Instance()) ui->mainMenu = &menu;
 }
 
 void MenuScenes::BuildHamburgerButton(engine::Node* canvas) {

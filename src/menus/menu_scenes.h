@@ -11,7 +11,10 @@ class Engine;
 class SceneManager;
 }  // namespace engine
 
+class FilmMakerPanels;
 class LoginScreens;
+class UIIngameMainMenu;
+class UIMainMenu;
 class MainMenu;
 class RegisterScreen;
 class UserScreen;
@@ -34,4 +37,7 @@ class MenuScenes {
   // The film maker's bottom menu, hamburger and side menu, on a canvas of their own above the
   // editor's.
   static void BuildFilmMakerMenus(engine::Engine& engine);
+  // Points the bottom menu and the in-game menu at the film maker's panels, and the panels'
+  // closing and the edit group's avatar buttons at the menu.
+  static void AttachFilmMaker(UIMainMenu& menu, UIIngameMainMenu& ingame, FilmMakerPanels& panels);
 };

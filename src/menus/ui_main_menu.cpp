@@ -100,6 +100,12 @@ void UIMainMenu::OnDestroy() {
 void UIMainMenu::Init(const std::vector<MenuData::ButtonData>& list) {
   if (container) QuilloUtils::RemoveAllChildsIn(container);
   buttons.clear();
+  MenuData* lists = Lists();
+  const bool film = lists && &list == &lists->closeMenu;
+  if (film != filmShown_) {
+    filmShown_ = film;
+    if (showFilmPanel) showFilmPanel(film);
+  }
   if (!container || !button) return;
   for (const auto& record : list) {
     engine::Node* n = button(container);
@@ -123,6 +129,14 @@ void UIMainMenu::ResetPanels() {
 
 void UIMainMenu::CloseAll() {
   closeAll_ = MenuData::ButtonData{};
+  if (filmShown_) {
+    // A pick while the film panel is open (a prop tapped to move it between keyframes): the
+    // panels close, the film panel and its close button stay.
+    actualMenu = Actions::NONE;
+    SetSelect(&closeAll_);
+    ResetPanels();
+    return;
+  }
   OnMenuButtoAction(closeAll_);
 }
 
@@ -187,6 +201,7 @@ void UIMainMenu::OnMenuButtoAction(const MenuData::ButtonData& data) {
       Events::OnSaveScene.Invoke();
       break;
     case Actions::HISTORIES:
+      Events::OnUiSfx.Invoke(UiSfxType::PLAY);
       ResetPanels();
       Init(list(&MenuData::closeMenu));
       break;

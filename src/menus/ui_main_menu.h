@@ -47,6 +47,9 @@ class UIMainMenu : public engine::Component {
   std::function<void()> openAvatars, openObjects, openBackgrounds;
   // The edit menus of a selected avatar: CUSTOMIZER, ACTIONS or EXPRESSIONS.
   std::function<void(Actions action)> editSelectedAvatar;
+  // The film panel: open exactly while the film button's close list is shown, so the film
+  // button is the only one that opens it and its close the only one that shuts it.
+  std::function<void(bool on)> showFilmPanel;
 
   void Init(const std::vector<MenuData::ButtonData>& list);
   void OnMenuButtoAction(const MenuData::ButtonData& data);
@@ -56,6 +59,7 @@ class UIMainMenu : public engine::Component {
   void EditAvatar(Actions action);
   void ResetTimeout();
   Actions ActualMenu() const { return actualMenu; }
+  bool FilmPanelShown() const { return filmShown_; }
 
  protected:
   void Start() override;
@@ -66,6 +70,7 @@ class UIMainMenu : public engine::Component {
   Actions actualMenu = Actions::NONE;
   bool subscribed_ = false;
   MenuData::ButtonData closeAll_;  // the NONE record CloseAll hands in: matches no button
+  bool filmShown_ = false;
 };
 
 // The bottom menu along the bottom edge of `canvas`, with round buttons from the kit.

@@ -76,20 +76,22 @@ TEST_F(FilmMakerJourney, AFirstStoryWithAWalkIsSavedAndOpensTheSameAfterARestart
   const std::string first =
       "wait 0.3\n"
       "screenshot " + Shot("empty") + "\n"
-      "tap 182 62\n"            // Personajes
+      "tap 581 646\n"           // the bottom menu's "+"
       "wait 0.2\n"
-      "tap 374 318\n"           // the second character
+      "tap 756 646\n"           // characters
+      "wait 0.2\n"
+      "tap 384 318\n"           // the second character
       "wait 0.3\n"
       "drag 640 380 300 400 0.5\n"
       "wait 2.2\n"              // the edit group hides again
       "screenshot " + Shot("keyframe1") + "\n"
-      "tap 1212 495\n"          // the film panel
+      "tap 697 646\n"           // the film button: the film panel
       "wait 0.2\n"
-      "tap 836 630\n"           // a new keyframe
+      "tap 862 633\n"           // a new keyframe
       "wait 0.2\n"
       "drag 300 380 900 380 0.6\n"
       "wait 2.2\n"
-      "tap 196 630\n"           // play
+      "tap 302 633\n"           // play
       "wait 0.2\n"
       "screenshot " + Shot("playing_start") + "\n"
       "wait 1.5\n"              // 1.7 s into keyframe 1: walking since 1.33 s
@@ -135,9 +137,11 @@ TEST_F(FilmMakerJourney, AFirstStoryWithAWalkIsSavedAndOpensTheSameAfterARestart
   // A restart: the story opens from the child's stories, shows as it was, saves the same.
   const std::string second =
       "wait 0.3\n"
-      "tap 572 62\n"     // Historias
+      "tap 64 164\n"     // the in-game menu
       "wait 0.3\n"
-      "tap 260 330\n"    // the story
+      "tap 300 281\n"    // "Abrir"
+      "wait 0.3\n"
+      "tap 258 300\n"    // the story
       "wait 0.6\n"
       "screenshot " + Shot("reopened") + "\n"
       "tap 1120 60\n"    // Guardar again

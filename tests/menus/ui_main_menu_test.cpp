@@ -97,9 +97,19 @@ TEST_F(BottomMenuTest, StartsOnTheMainListAndSwapsListsAsTheUserGoes) {
   EXPECT_EQ(log, (std::vector<std::string>{Sfx(UiSfxType::CLOSE), "reset panels"}));
   EXPECT_EQ(Shown(), (std::vector<A>{A::ADD, A::HISTORIES}));
 
+  // The film button: the film panel opens with the close list, and shuts when it goes.
+  bool film = false;
+  menu->showFilmPanel = [&film](bool on) { film = on; };
   Press(A::HISTORIES);
-  EXPECT_EQ(log, std::vector<std::string>{"reset panels"});
+  EXPECT_EQ(log, (std::vector<std::string>{Sfx(UiSfxType::PLAY), "reset panels"}));
   EXPECT_EQ(Shown(), std::vector<A>{A::NONE});
+  EXPECT_TRUE(film);
+  menu->CloseAll();  // a pick meanwhile: the film panel and its close stay
+  EXPECT_TRUE(film);
+  EXPECT_EQ(Shown(), std::vector<A>{A::NONE});
+  Press(A::NONE);
+  EXPECT_FALSE(film);
+  EXPECT_EQ(Shown(), (std::vector<A>{A::ADD, A::HISTORIES}));
 }
 
 TEST_F(BottomMenuTest, ASelectedAvatarsEditMenusSaveTheKeyframeFirst) {
