@@ -34,7 +34,7 @@ bool ParseScript(const std::string& path, std::vector<ScriptStep>& steps, std::s
     bool text;
   };
   static const Shape kShapes[] = {{"tap", 2, false}, {"drag", 5, false}, {"pinch", 5, false}, {"wait", 1, false},
-                                  {"type", 0, true}, {"key", 0, true},   {"screenshot", 0, true}};
+                                  {"type", 0, true}, {"key", 0, true},   {"screenshot", 0, true}, {"waitclick", 1, false}};
   std::string raw;
   int lineNo = 0;
   while (std::getline(in, raw)) {
@@ -183,6 +183,19 @@ bool ScriptPlayer::Run(const ScriptStep& s) {
     for (int i = 0; i < frames && !Quit(); ++i) Frame();
     if (Settle())
       for (int i = 0; i < std::min(frames, FramesFor(1.0)) && !Quit(); ++i) Frame();
+  } else if (s.command == "waitclick") {
+    // A click from outside (xdotool on the window) comes in real time, so this waits in real
+    // time; the frames go on meanwhile, each at the fixed step.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(std::max(0.0, n[0]));
+    while (!Quit()) {
+      Frame();
+      if (in.GetMouseButtonUp(engine::mouse::kLeft)) return true;
+      if (std::chrono::steady_clock::now() >= deadline) {
+        std::fprintf(stderr, "app: script line %d: no click came through the window\n", s.line);
+        return false;
+      }
+      if (!paced_) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
   } else if (s.command == "screenshot") {
     return Screenshot(s.text);
   }

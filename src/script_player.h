@@ -1,5 +1,5 @@
 // ScriptPlayer: plays the input steps of a --script file through the engine (taps, drags,
-// pinches, typed text, keys, waits, screenshots), one fixed frame at a time.
+// pinches, typed text, keys, waits, screenshots, a click from outside), one fixed frame at a time.
 #pragma once
 
 #include <string>
@@ -37,7 +37,7 @@ class ScriptPlayer {
   static int FramesFor(double seconds);
   // Saves the current frame as PNG; false (reported on stderr) when it cannot.
   bool Screenshot(const std::string& path);
-  // Plays one step; false when it failed (an unknown key, an unwritable screenshot).
+  // Plays one step; false when it failed (an unknown key, an unwritable screenshot, no click).
   bool Run(const ScriptStep& step);
 
  private:

@@ -126,6 +126,18 @@ TEST_F(AppBinary, BadCommandLinesAndScriptsExitWithUsage) {
   for (const std::string& c : cases) EXPECT_EQ(RunApp(c), 2) << c;
 }
 
+// A script waiting for a click from outside stops with a clear failure when none comes (headless,
+// nothing can click); a waitclick without its limit is a bad script.
+TEST_F(AppBinary, AWaitForAClickThatNeverComesFailsTheScript) {
+  const fs::path script = dir / "click.txt", errors = dir / "click.err";
+  std::ofstream(script) << "wait 0.1\nwaitclick 0.3\nscreenshot " << (dir / "never.png").string() << "\n";
+  EXPECT_EQ(RunApp("--headless --data-dir " + Quote((dir / "data").string()) + " --script " + Quote(script.string()), errors), 1);
+  EXPECT_NE(ReadText(errors).find("no click came through the window"), std::string::npos) << ReadText(errors);
+  EXPECT_FALSE(fs::exists(dir / "never.png"));
+  std::ofstream(script) << "waitclick\n";
+  EXPECT_EQ(RunApp("--headless --script " + Quote(script.string())), 2);
+}
+
 // A parent looking for the app's files finds them named in --help, which opens nothing.
 TEST_F(AppBinary, HelpNamesTheDataAndLogFolders) {
   const fs::path out = dir / "help.txt";
