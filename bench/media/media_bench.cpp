@@ -54,7 +54,9 @@ void BM_ExportTenKeyframeStory(benchmark::State& state) {
   }
   std::filesystem::remove_all(dir);
   state.counters["film_s"] = film / double(state.iterations());
-  state.counters["realtime_x"] = spent > 0 ? film / spent : 0;  // goal: >= 2
+  state.counters["ratio"] = spent > 0 ? film / spent : 0;  // film seconds per second spent
+  state.counters["goal"] = 2;
+  state.counters["goal_min"] = 1;
 }
 BENCHMARK(BM_ExportTenKeyframeStory)->Arg(0)->Arg(1)->UseManualTime()->Iterations(2)->Unit(benchmark::kSecond);
 
@@ -108,7 +110,8 @@ void BM_MainPanelVideoFrameTime(benchmark::State& state) {
   }
   state.counters["hidden_ms"] = hidden * 1000;
   state.counters["video_ms"] = playing * 1000;
-  state.counters["ratio"] = hidden > 0 ? playing / hidden : 0;  // goal: <= 1.3
+  state.counters["ratio"] = hidden > 0 ? playing / hidden : 0;
+  state.counters["goal"] = 1.3;
 }
 BENCHMARK(BM_MainPanelVideoFrameTime)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -20,10 +20,13 @@ class Items : public engine::Component {
   std::vector<std::shared_ptr<SOBGData>> backgrounds;
   std::vector<std::shared_ptr<SOAvatarData>> avatars;
   std::shared_ptr<SOIconData> finItem;
+  // False: the records come without their pictures (icons), for a caller that shows only a
+  // few of them and loads those itself (the video export draws one film, not the palettes).
+  bool loadPictures = true;
 
   // Reads the shipped lists from `dataDir` (actions.json, expressions.json, avatars.json,
   // fin.json). A missing file gives an empty list (logged); a malformed entry is skipped.
-  // Pictures load at once; a missing picture is an empty one.
+  // Pictures load at once (with loadPictures); a missing picture is an empty one.
   void LoadConfigured(const std::filesystem::path& dataDir);
 
   std::shared_ptr<SOBGData> GetBackground(int id) const;

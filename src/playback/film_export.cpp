@@ -20,9 +20,9 @@
 #include "editor/timeline.h"
 #include "engine/camera.h"
 #include "engine/engine.h"
+#include "engine/headless_backend.h"
 #include "engine/node.h"
 #include "engine/resources.h"
-#include "engine/scene_renderer.h"
 #include "engine/ui_button.h"
 #include "film/scene_data.h"
 #include "film/scenes_data.h"
@@ -78,6 +78,7 @@ FilmExportResult ExportFilm(const FilmExportOptions& o) {
   engine::Node* app = engine.CreateNode("App");
   Data* data = app->AddComponent<Data>(Data::Config{});
   auto* items = app->AddComponent<Items>();
+  items->loadPictures = false;  // the stage loads its props' pictures; the backgrounds follow
   items->LoadConfigured(assets + "/data");
   items->AddShippedItems(assets + "/data/catalogue.json");
   auto* customizer = app->AddComponent<Customizer>();
@@ -112,6 +113,9 @@ FilmExportResult ExportFilm(const FilmExportOptions& o) {
     if (!keyframe.Deserialize(text)) platform::Log::Warning("Export: a keyframe could not be read; it stays empty");
     store->scenes.push_back(keyframe);
   }
+  // Only the backgrounds this film shows are drawn from their pictures.
+  for (const SceneData& keyframe : store->scenes)
+    if (auto bg = items->GetBackground(keyframe.bgID); bg && !bg->icon) bg->SetIcon(Data::Packs());
   store->currentSceneId = 1;
   scenario->sceneObejctsManager->ResetScene();
   film->timeline->Reset();
@@ -134,6 +138,13 @@ FilmExportResult ExportFilm(const FilmExportOptions& o) {
   eo.audio = true;
   auto exporter = platform::VideoExporter::Open(o.out, eo, &result.error);
   if (exporter && scenario->cam) {
+    // The stage is drawn as the app draws it, through the headless back end (GL where there is
+    // one), into a screen of the file's size; a frame where nothing moved is not drawn again.
+    auto backend = std::make_unique<engine::HeadlessBackend>(exporter->Width(), exporter->Height());
+    engine::HeadlessBackend* screen = backend.get();
+    engine.SetBackend(std::move(backend));
+    bool drawn = screen->Ok() && screen->Render(engine);
+    std::optional<engine::Image> picture;
     const int samplesPerFrame = kSampleRate / std::max(1, o.fps);
     std::vector<float> silence(size_t(samplesPerFrame) * 2, 0.0f);
     // A film that never reports its end stops a little after its length.
@@ -142,9 +153,8 @@ FilmExportResult ExportFilm(const FilmExportOptions& o) {
         result.cancelled = true;
         break;
       }
-      auto picture = engine::SceneRenderer::RenderCameraToImage(engine, *scenario->cam, exporter->Width(),
-                                                                exporter->Height());
-      if (!picture) {
+      if (drawn || !picture) picture = screen->CaptureFrame(engine);
+      if (!picture || picture->Width() != exporter->Width() || picture->Height() != exporter->Height()) {
         result.error = "the stage could not be drawn";
         break;
       }
@@ -156,6 +166,7 @@ FilmExportResult ExportFilm(const FilmExportOptions& o) {
       if (o.progress) o.progress(result.frames, total);
       if (over) break;
       engine.Step(step);
+      drawn = engine.LastFrameDrawn();
     }
     if (result.cancelled || !result.error.empty()) exporter->Cancel();
     else result.ok = exporter->Finish(&result.error);

@@ -10,6 +10,7 @@
 
 #include "../platform/temp_dir.h"
 #include "engine/engine.h"
+#include "engine/image.h"
 #include "engine/node.h"
 #include "engine/ui_canvas.h"
 #include "engine/ui_text.h"
@@ -83,6 +84,17 @@ TEST(FilmExport, AThreeKeyframeStoryReadsBackWithItsLengthSizeAndSound) {
   EXPECT_EQ(s.width, 640);
   EXPECT_EQ(s.height, 360);
   EXPECT_EQ(s.audio, "aac");
+
+  // What is drawn half a second in: the beach of the first keyframe (its sand, not the empty
+  // stage's pale blue) and the orange cat on it.
+  const auto frame = dir.path() / "frame.png";
+  platform::RunAndRead({"ffmpeg", "-v", "error", "-y", "-ss", "0.5", "-i", o.out.string(), "-frames:v", "1",
+                        frame.string()}, nullptr);
+  auto picture = engine::Image::DecodeFile(frame.string());
+  ASSERT_TRUE(picture);
+  const engine::Rgba8 sand = picture->GetPixel(470, 330), cat = picture->GetPixel(338, 215);
+  EXPECT_TRUE(sand.r > 200 && sand.b < 190) << int(sand.r) << "," << int(sand.g) << "," << int(sand.b);
+  EXPECT_TRUE(cat.r > 200 && cat.b < 120) << int(cat.r) << "," << int(cat.g) << "," << int(cat.b);
 }
 
 TEST(FilmExport, WebmAndACancelThatLeavesNoFile) {
