@@ -74,8 +74,9 @@ void ConnectEconomy(Data& data, std::function<std::string(const ItemData&)> pale
 }
 
 void BuildEconomyOverlays(engine::Engine&, engine::Node& overlays) {
-  // The counter under the market: the market's own bar stays clear.
-  MakeScoreCounter(&overlays);
+  // The counter under every panel of the overlays (the market, popups, questions): it is part
+  // of the screen, not a message over it.
+  MakeScoreCounter(&overlays)->GetNode()->SetAsFirstSibling();
   BuildMarket(overlays);
   BuildBuyItems(overlays);
   BuildOfferQuestions(overlays);

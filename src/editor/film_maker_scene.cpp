@@ -79,8 +79,10 @@ class NewStoryStarter : public engine::Component {
             return;
           }
           // A keyframe never written has no lines yet; the stage shows its background all the same.
+          // The child placed nothing: it earns no coin.
           auto bg = std::make_shared<SOBGData>();
           bg->id = first ? first->bgID : 0;
+          bg->restored = true;
           Events::AddSceneObject.Invoke(bg);
         },
         0.0);

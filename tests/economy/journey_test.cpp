@@ -1,12 +1,18 @@
 // One journey through the real app binary against the shared local server: a child opens the
 // market from the coin counter, buys a background with coins, and after a restart it is still
-// the child's (stored, and drawn with its owned mark) and the coins stay spent.
+// the child's (stored, and drawn with its owned mark) and the coins stay spent; then places it
+// on the stage of a new story from the film maker's palette, saves, and after another restart
+// the story opens on it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <sstream>
+#include <vector>
 
 #include "../platform/shell_quote.h"
 #include "../platform/temp_dir.h"
@@ -41,9 +47,32 @@ const char* kToTheBackgrounds =
     "tap 1037 86\n"   // "Fondos"
     "wait 0.5\n";
 
+std::optional<engine::Image> Shot(const fs::path& file) {
+  std::string why;
+  auto image = engine::Image::DecodeFile(file.string(), &why);
+  EXPECT_TRUE(image) << file << ": " << why;
+  return image;
+}
+
+bool Near(engine::Rgba8 a, engine::Rgba8 b) {
+  return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) < 24;
+}
+
+// Points of the stage clear of the toolbar, the counter and the film maker's round buttons.
+constexpr int kStagePoints[][2] = {{640, 300}, {1100, 260}, {640, 420}, {300, 560}, {900, 560}, {200, 250}};
+
+// The stored device films: "id#...|" entries of "Films_ids".
+std::vector<std::string> FilmIds(const std::string& index) {
+  std::vector<std::string> ids;
+  std::istringstream in(index);
+  for (std::string entry; std::getline(in, entry, '|');)
+    if (!entry.empty()) ids.push_back(entry.substr(0, entry.find('#')));
+  return ids;
+}
+
 }  // namespace
 
-TEST(Journey, BuyABackgroundInTheMarketAndItStaysBoughtAfterARestart) {
+TEST(Journey, BuyABackgroundInTheMarketPlaceItAndItStaysBoughtAndPlacedAfterRestarts) {
   std::string error;
   const auto env = backend_test::LoadBackendEnv(&error);
   ASSERT_TRUE(env.has_value()) << error;
@@ -62,7 +91,7 @@ TEST(Journey, BuyABackgroundInTheMarketAndItStaysBoughtAfterARestart) {
                         << "wait 1\n"
                         << "screenshot " << bought.string() << "\n";
   ASSERT_EQ(RunApp(data, config, script, dir.path() / "out1.txt"), 0);
-  std::string background, shown;
+  std::string background;
   int score = 0;
   {
     platform::SettingsStore store(data / "settings.db");
@@ -73,20 +102,81 @@ TEST(Journey, BuyABackgroundInTheMarketAndItStaysBoughtAfterARestart) {
   EXPECT_EQ(background, "classroom:");
   EXPECT_EQ(score, 499 - 60);
 
+  // After a restart: still owned in the market; then a new story in the film maker, where the
+  // palette shows it owned and a tap places it without a purchase; saved.
+  const fs::path stageNew = JOURNEY_DIR "/journey_stage_new.png";
+  const fs::path palette = JOURNEY_DIR "/journey_palette_owned.png";
+  const fs::path placed = JOURNEY_DIR "/journey_placed.png";
   const fs::path script2 = dir.path() / "again.txt";
-  std::ofstream(script2) << kToTheBackgrounds << "screenshot " << again.string() << "\n";
+  std::ofstream(script2) << kToTheBackgrounds << "screenshot " << again.string() << "\n"
+                         << "tap 1202 46\n"    // closes the market
+                         << "wait 0.3\n"
+                         << "tap 750 600\n"    // "Mis historias"
+                         << "wait 1\n"
+                         << "tap 1040 160\n"   // "Nueva historia"
+                         << "wait 0.5\n"
+                         << "tap 640 325\n"    // its name
+                         << "type En el aula\n"
+                         << "tap 790 478\n"    // "Listo"
+                         << "wait 2\n"
+                         << "screenshot " << stageNew.string() << "\n"
+                         << "tap 442 62\n"     // the backgrounds palette
+                         << "wait 0.5\n"
+                         << "screenshot " << palette.string() << "\n"
+                         << "tap 222 318\n"    // its first background: the one bought
+                         << "wait 0.5\n"
+                         << "screenshot " << placed.string() << "\n"
+                         << "tap 1120 60\n"    // "Guardar"
+                         << "wait 1\n";
   ASSERT_EQ(RunApp(data, config, script2, dir.path() / "out2.txt"), 0);
+  std::string film;
   {
     platform::SettingsStore store(data / "settings.db");
     EXPECT_EQ(store.GetString("inventory_backgrounds"), background);
-    EXPECT_EQ(store.GetInt("score", -1), score);
+    EXPECT_EQ(store.GetInt("score", -1), score + 1);  // no charge for an owned item; placing earns one
+    const auto ids = FilmIds(store.GetString("Films_ids"));
+    ASSERT_EQ(ids.size(), 1u) << store.GetString("Films_ids");
+    film = store.GetString("FilmId_" + ids[0] + "_0");
   }
-  // Drawn: the first cell shows the owned mark where its price badge was (the badge's purple
-  // is gone from under the picture).
-  std::string why;
-  const auto image = engine::Image::DecodeFile(again.string(), &why);
-  ASSERT_TRUE(image) << why;
-  const engine::Rgba8 badge = image->GetPixel(200, 311);
-  const engine::Rgba8 other = image->GetPixel(366, 311);  // the next cell, still for sale
-  EXPECT_FALSE(badge.r == other.r && badge.g == other.g && badge.b == other.b);
+  // Its one keyframe stands on the classroom (scene id 5), with nothing else on it.
+  EXPECT_EQ(film, "5#");
+
+  // Drawn: the market's first cell shows the owned mark where its price badge was (the badge's
+  // purple is gone from under the picture); in the palette, the bought background's button has
+  // no badge while the next one still has.
+  const auto marketAgain = Shot(again);
+  const auto owned = Shot(palette);
+  const auto before = Shot(stageNew);
+  const auto after = Shot(placed);
+  ASSERT_TRUE(marketAgain && owned && before && after);
+  EXPECT_FALSE(Near(marketAgain->GetPixel(200, 311), marketAgain->GetPixel(366, 311)));
+  EXPECT_FALSE(Near(owned->GetPixel(222, 362), owned->GetPixel(374, 362)));
+  int changed = 0;
+  for (const auto& p : kStagePoints) changed += !Near(before->GetPixel(p[0], p[1]), after->GetPixel(p[0], p[1]));
+  EXPECT_GE(changed, 4) << "the stage should show another background after the tap";
+
+  // After another restart the story opens in the film maker on the same background.
+  const fs::path reopened = JOURNEY_DIR "/journey_reopened.png";
+  const fs::path script3 = dir.path() / "reopen.txt";
+  std::ofstream(script3) << "wait 1\n"
+                         << "tap 640 504\n"
+                         << "wait 5\n"
+                         << "tap 640 400\n"
+                         << "wait 2\n"
+                         << "tap 750 600\n"   // "Mis historias"
+                         << "wait 1\n"
+                         << "tap 198 300\n"   // the story: the player
+                         << "wait 2\n"
+                         << "tap 65 422\n"    // edit it in the film maker
+                         << "wait 2\n"
+                         << "screenshot " << reopened.string() << "\n";
+  ASSERT_EQ(RunApp(data, config, script3, dir.path() / "out3.txt"), 0);
+  {
+    platform::SettingsStore store(data / "settings.db");
+    EXPECT_EQ(store.GetString("inventory_backgrounds"), background);
+  }
+  const auto onStage = Shot(reopened);
+  ASSERT_TRUE(onStage);
+  for (const auto& p : kStagePoints)
+    EXPECT_TRUE(Near(onStage->GetPixel(p[0], p[1]), after->GetPixel(p[0], p[1]))) << p[0] << "," << p[1];
 }

@@ -32,10 +32,11 @@ class PalettePurchase : public stage_test::FilmMakerScreenTest {
   }
 
  protected:
-  void SetUp() override {
+  // The profile, inventory and ads join the app state before the film maker starts, so they
+  // hear everything it raises from its first frame.
+  Scenario* BuildScene() override {
     store = std::make_unique<platform::SettingsStore>(dir.path() / "settings.db");
     store->SetInt("score", 100);
-    StageTest::SetUp();
     engine::Node* app = data->GetNode();
     user = app->AddComponent<UserData>(store.get(), "device");
     data->userData = user;
@@ -48,6 +49,10 @@ class PalettePurchase : public stage_test::FilmMakerScreenTest {
     overlays = Eng().CreateNode("Overlays");
     overlays->AddComponent<engine::Canvas>();
     BuildEconomyOverlays(Eng(), *overlays);
+    return FilmMakerScreenTest::BuildScene();
+  }
+  void SetUp() override {
+    StageTest::SetUp();
     dialog = UIBuyItems::Instance();
     ui = UIManager::Instance();
     for (int i = 0; i < 3; ++i) Step();
@@ -112,6 +117,12 @@ void ExpectOffers(PalettePurchase& t, UIPalette* palette, std::initializer_list<
       EXPECT_EQ(b->priceSignal->priceField->text, o.price);
     }
   }
+}
+
+TEST_F(PalettePurchase, ANewStoryEarnsNothingUntilTheChildPlacesSomething) {
+  ASSERT_TRUE(objects->bgData);  // the new story's background, shown
+  EXPECT_EQ(Coins(), 100);
+  EXPECT_EQ(store->GetInt("score"), 100);
 }
 
 TEST_F(PalettePurchase, PalettesShowPricesKeepOwnedItemsAndLeaveOutWhatIsNotOnOffer) {
