@@ -120,10 +120,12 @@ TEST(Journey, BuyABackgroundInTheMarketPlaceItAndItStaysBoughtAndPlacedAfterRest
                          << "tap 790 478\n"    // "Listo"
                          << "wait 2\n"
                          << "screenshot " << stageNew.string() << "\n"
-                         << "tap 442 62\n"     // the backgrounds palette
+                         << "tap 582 645\n"    // the bottom menu's +
+                         << "wait 0.5\n"
+                         << "tap 523 645\n"    // the backgrounds palette
                          << "wait 0.5\n"
                          << "screenshot " << palette.string() << "\n"
-                         << "tap 222 318\n"    // its first background: the one bought
+                         << "tap 232 318\n"    // its first background: the one bought
                          << "wait 0.5\n"
                          << "screenshot " << placed.string() << "\n"
                          << "tap 1120 60\n"    // "Guardar"
@@ -150,7 +152,7 @@ TEST(Journey, BuyABackgroundInTheMarketPlaceItAndItStaysBoughtAndPlacedAfterRest
   const auto after = Shot(placed);
   ASSERT_TRUE(marketAgain && owned && before && after);
   EXPECT_FALSE(Near(marketAgain->GetPixel(200, 311), marketAgain->GetPixel(366, 311)));
-  EXPECT_FALSE(Near(owned->GetPixel(222, 362), owned->GetPixel(374, 362)));
+  EXPECT_FALSE(Near(owned->GetPixel(232, 362), owned->GetPixel(384, 362)));
   int changed = 0;
   for (const auto& p : kStagePoints) changed += !Near(before->GetPixel(p[0], p[1]), after->GetPixel(p[0], p[1]));
   EXPECT_GE(changed, 4) << "the stage should show another background after the tap";
