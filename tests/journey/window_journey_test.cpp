@@ -41,7 +41,7 @@ std::string ThumbOf(engine::Rgba8 colour) {
   return platform::Base64Encode(std::string(png.begin(), png.end()));
 }
 
-class WindowJourney : public ::testing::TestWithParam<const char*> {
+class WindowJourney : public ::testing::Test {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/historias-window-XXXXXX";
@@ -89,7 +89,7 @@ class WindowJourney : public ::testing::TestWithParam<const char*> {
   // Starts the app on `script` in the window; it runs until the script ends.
   void Start(journey::Child& app, const std::string& name, const std::string& script) {
     std::ofstream(dir / (name + ".txt")) << script;
-    ASSERT_TRUE(app.Start({APP_BINARY, "--renderer", GetParam(), "--data-dir", (dir / "data").string(), "--config",
+    ASSERT_TRUE(app.Start({APP_BINARY, "--renderer", renderer, "--data-dir", (dir / "data").string(), "--config",
                            (dir / "backend.json").string(), "--script", (dir / (name + ".txt")).string()},
                           {"DISPLAY=" + x.Display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"},
                           dir / (name + ".log")));
@@ -120,10 +120,20 @@ class WindowJourney : public ::testing::TestWithParam<const char*> {
     return text.str();
   }
 
+  std::string renderer = "gl";  // the accelerated renderer (Mesa here)
   fs::path dir;
   journey::Xvfb x;
   backend_test::BackendEnv backend;
   backend_test::ServerProcess server;
+};
+
+// Journeys whose drawing is checked on both renderers.
+class BothRenderers : public WindowJourney, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    renderer = GetParam();
+    WindowJourney::SetUp();
+  }
 };
 
 // ------------------------------------------------------------------------------- first start
@@ -162,7 +172,7 @@ nlohmann::json SeedWithWinners() {
   return seed;
 }
 
-TEST_P(WindowJourney, FirstStartShowsTheIntroTheSplashAndTheMainMenuWithTheChallengeWinnersAndCoins) {
+TEST_P(BothRenderers, FirstStartShowsTheIntroTheSplashAndTheMainMenuWithTheChallengeWinnersAndCoins) {
   UsePrivateServer(SeedWithWinners());
   if (HasFatalFailure()) return;
   journey::Child app;
@@ -202,7 +212,99 @@ TEST_P(WindowJourney, FirstStartShowsTheIntroTheSplashAndTheMainMenuWithTheChall
   EXPECT_EQ(store.GetInt("score", -1), -1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Renderers, WindowJourney, ::testing::Values("gl", "software"),
+// ------------------------------------------------------------------ a story on the device
+
+namespace story {
+// The main menu.
+constexpr const char* kIntroToMenu =
+    "wait 1\n"
+    "tap 640 486\n"   // "¡Empezar!"
+    "wait 3\n"
+    "tap 640 600\n"   // the splash
+    "wait 1\n";
+constexpr const char* kMyStories = "tap 750 600\n";      // "Mis historias" in the bottom bar
+constexpr const char* kNewStory = "tap 1195 628\n";      // the yellow "+"
+constexpr const char* kYes = "tap 790 460\n";            // "Sí" of "¿Querés crear tu primer historia?"
+constexpr const char* kNameField = "tap 640 326\n";      // "Nombre de la historia"
+constexpr const char* kNameDone = "tap 790 480\n";       // "Listo"
+const Box kFirstCard{90, 215, 230, 150};                  // the first story of "Mis historias"
+const Box kFirstCardName{110, 338, 180, 22};              // "El paseo" under its picture
+constexpr const char* kFirstCardTap = "tap 200 290\n";    // opens it in the player
+const Box kPlayerTitle{450, 30, 380, 60};
+const Box kPlayerFigure{150, 220, 250, 270};              // clear of the player's side buttons
+// The film maker.
+constexpr const char* kAdd = "tap 581 646\n";            // the bottom menu's "+"
+constexpr const char* kCharacters = "tap 756 646\n";
+constexpr const char* kSecondCharacter = "tap 384 318\n";
+constexpr const char* kFilmButton = "tap 697 646\n";     // the film panel
+constexpr const char* kNewKeyframe = "tap 862 633\n";
+constexpr const char* kPlay = "tap 302 633\n";
+constexpr const char* kSave = "tap 1120 60\n";           // "Guardar"
+const Box kLeft{0, 200, 460, 280}, kMiddle{460, 200, 360, 280}, kRight{820, 200, 330, 280};  // where a figure stands
+}  // namespace story
+
+TEST_P(BothRenderers, ADeviceStoryWithTwoKeyframesAndAWalkIsSavedAndFoundInMisHistoriasAfterARestart) {
+  UseSharedServer();
+  if (HasFatalFailure()) return;
+  using namespace story;
+  const std::string first = std::string(kIntroToMenu) + kMyStories + "wait 1\n"
+                            "screenshot " + Shot("mine_empty") + "\n" + kNewStory + "wait 1\n" + kYes +
+                            "wait 1\n" + kNameField + "type El paseo\n" + kNameDone + "wait 2\n"
+                            "screenshot " + Shot("empty") + "\n" +
+                            kAdd + "wait 0.2\n" + kCharacters + "wait 0.2\n" + kSecondCharacter + "wait 0.3\n"
+                            "drag 640 380 300 400 0.5\n"
+                            "wait 2.2\n"
+                            "screenshot " + Shot("keyframe1") + "\n" +
+                            kFilmButton + "wait 0.2\n" + kNewKeyframe + "wait 0.2\n"
+                            "drag 300 380 900 380 0.6\n"
+                            "wait 2.2\n" +
+                            kPlay + "wait 1.7\n"   // walking since 1.33 s into the first keyframe
+                            "screenshot " + Shot("walking") + "\n"
+                            "wait 2.6\n" +
+                            kSave + "wait 1\n"
+                            "screenshot " + Shot("saved") + "\n";
+  ASSERT_EQ(Run("first", first), 0) << Log("first");
+
+  // Stored on the device: one story of two keyframes under its name, with its thumbnail.
+  std::string index, k0, k1;
+  {
+    platform::SettingsStore store(dir / "data" / "settings.db");
+    index = store.GetString("Films_ids", "");
+    const std::string id = index.substr(0, index.find('#'));
+    EXPECT_EQ(index, id + "#0#El paseo#2|");
+    k0 = store.GetString("FilmId_" + id + "_0", "");
+    k1 = store.GetString("FilmId_" + id + "_1", "");
+    EXPECT_NE(k0.find("|a|"), std::string::npos) << k0;
+    EXPECT_NE(k1.find("|a|"), std::string::npos) << k1;
+    EXPECT_NE(k0, k1);
+    EXPECT_TRUE(fs::exists(dir / "data" / "Thumbs" / ("movie_thumb_" + id + ".png")));
+  }
+  // Drawn: the character stands on the left, then walks through the middle; the save is told.
+  const engine::Image empty = Load("empty"), keyframe1 = Load("keyframe1"), walking = Load("walking"), saved = Load("saved");
+  EXPECT_GT(journey::ShareChanged(empty, keyframe1, kLeft), 0.05);
+  EXPECT_LT(journey::ShareChanged(empty, keyframe1, kRight), 0.01);
+  EXPECT_GT(journey::ShareChanged(empty, walking, kMiddle), 0.05);
+  EXPECT_TRUE(journey::MatchesReference(saved, "story_saved", Box{440, 150, 400, 44}, dir));
+
+  // A restart: the story is in "Mis historias" with its picture, and opens as it was.
+  const std::string second = std::string(kIntroToMenu) + kMyStories + "wait 1\n"
+                             "screenshot " + Shot("mine") + "\n" +
+                             kFirstCardTap + "wait 2\n"
+                             "screenshot " + Shot("reopened") + "\n";
+  ASSERT_EQ(Run("second", second), 0) << Log("second");
+  const engine::Image mine = Load("mine"), reopened = Load("reopened");
+  EXPECT_TRUE(journey::MatchesReference(mine, "mine_title", Box{95, 140, 260, 50}, dir));
+  EXPECT_GT(journey::ShareChanged(mine, Load("mine_empty"), kFirstCard), 0.2);
+  EXPECT_TRUE(journey::MatchesReference(mine, "mine_card_name", kFirstCardName, dir));
+  // The player: the story's name, the character where the first keyframe has it.
+  EXPECT_TRUE(journey::MatchesReference(reopened, "player_title_el_paseo", kPlayerTitle, dir));
+  EXPECT_GT(journey::ShareChanged(empty, reopened, kPlayerFigure), 0.05);
+  EXPECT_LT(journey::ShareChanged(empty, reopened, kRight), 0.01);
+  platform::SettingsStore store(dir / "data" / "settings.db");
+  EXPECT_EQ(store.GetString("Films_ids", ""), index);
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, BothRenderers, ::testing::Values("gl", "software"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
