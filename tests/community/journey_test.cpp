@@ -1,6 +1,7 @@
-// One journey through the real app binary, headless, against the shared local server: a child's
-// story is submitted to a challenge; another child signs up in the app, finds it under
-// "Últimas historias de:", opens it and likes it; the count is stored and shown.
+// One journey through the real app binary, headless, against the shared local server: a child
+// signs up in the app, makes a story in the film maker (a background, a character) and sends it
+// to the challenge; another child signs up, finds it under "Últimas historias de:", opens it,
+// likes it and sees the count. Asserted on the screenshots and on what the server stored.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "community/themes_manager.h"
+#include "../platform/shell_quote.h"
 #include "community_app.h"
 #include "engine/image.h"
 
@@ -17,26 +18,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kOldestChallenge = "-NhQ3xPlaya00000000A";  // where a signed-in child starts
-constexpr engine::Rgba8 kMagenta{255, 0, 255, 255};
+constexpr const char* kOldestChallenge = "-NhQ3xPlaya00000000A";  // where a new account starts
+constexpr const char* kStoryName = "La del espacio";
+constexpr int kSpace = 4;  // the space background's id
 
-std::string Quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
+// The space background's night sky: dark, with blue above red and green.
+bool Sky(engine::Rgba8 p) { return p.r < 90 && p.g < 80 && p.b > 40 && p.b < 150 && p.b > p.g + 15; }
 
-// Where a block of the story's thumbnail colour is drawn (its centre); none when it is not.
-std::optional<engine::Vec2> FindThumbnail(const engine::Image& shot) {
+// Where a block of night sky is drawn inside `area` (its centre), the story's thumbnail; none
+// when there is none.
+std::optional<engine::Vec2> FindThumbnail(const engine::Image& shot, int x0, int y0, int x1, int y1) {
   const int side = 24;
-  for (int y = 0; y + side < shot.Height(); y += 8)
-    for (int x = 0; x + side < shot.Width(); x += 8) {
+  for (int y = y0; y + side < std::min(y1, shot.Height()); y += 4)
+    for (int x = x0; x + side < std::min(x1, shot.Width()); x += 4) {
       bool all = true;
-      for (int dy = 0; all && dy < side; dy += 4)
-        for (int dx = 0; all && dx < side; dx += 4) {
-          const engine::Rgba8 p = shot.GetPixel(x + dx, y + dy);
-          all = p.r > 230 && p.g < 30 && p.b > 230;
-        }
+      for (int dy = 0; all && dy < side; dy += 3)
+        for (int dx = 0; all && dx < side; dx += 3) all = Sky(shot.GetPixel(x + dx, y + dy));
       if (all) return engine::Vec2{static_cast<float>(x + side / 2), static_cast<float>(y + side / 2)};
     }
   return std::nullopt;
@@ -48,35 +45,53 @@ class Journey : public ::testing::Test {
     backend_test::RequireBackend(&env, &config);
     if (HasFatalFailure()) return;
     dir = fs::temp_directory_path() / ("historias_journey_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
     fs::create_directories(dir);
-    platform::Json c = platform::Json::object();
-    c["databaseURL"] = config.databaseURL;
-    c["AuthKey"] = config.AuthKey;
-    c["accountBase"] = config.accountBase;
-    c["accountsBase"] = config.accountsBase;
-    c["tokenBase"] = config.tokenBase;
-    c["adminIds"] = config.adminIds;
-    c["mirelAccountId"] = config.mirelAccountId;
-    c["defaultThemeId"] = config.defaultThemeId;
-    c["paginationLimit"] = 10;
-    std::ofstream(dir / "backend.json") << platform::ToJsonText(c);
+    backend_test::WriteAppBackendConfig(env, (dir / "backend.json").string());
   }
   // A failed journey keeps its screenshots and logs for a look.
   void TearDown() override {
-    if (!HasFailure()) fs::remove_all(dir);
+    if (HasFailure())
+      std::fprintf(stderr, "journey files kept in %s\n", dir.c_str());
+    else
+      fs::remove_all(dir);
   }
 
-  // Runs the app on a script; true when it exits 0.
-  bool Run(const std::string& script) {
-    std::ofstream(dir / "script.txt") << script;
-    const std::string cmd = Quote(APP_BINARY) + " --headless --scene Splash --config " + Quote((dir / "backend.json").string()) +
-                            " --data-dir " + Quote((dir / "app").string()) + " --script " +
-                            Quote((dir / "script.txt").string()) + " >/dev/null 2>" + Quote((dir / "stderr.txt").string());
+  // Runs the app on a script with the data folder of `who`; true when it exits 0.
+  bool Run(const std::string& who, const std::string& script) {
+    const fs::path file = dir / (who + ".txt");
+    std::ofstream(file) << script;
+    const auto q = platform_test::ShellQuote;
+    const std::string cmd = q(APP_BINARY) + " --headless --scene Splash --config " + q((dir / "backend.json").string()) +
+                            " --data-dir " + q((dir / who).string()) + " --script " + q(file.string()) + " >/dev/null 2>>" +
+                            q((dir / "stderr.txt").string());
     const int rc = std::system(cmd.c_str());
     return WIFEXITED(rc) && WEXITSTATUS(rc) == 0;
   }
-  std::optional<engine::Image> Shot(const std::string& name) {
-    return engine::Image::DecodeFile((dir / name).string());
+  std::string Shot(const std::string& name) const { return (dir / (name + ".png")).string(); }
+  std::optional<engine::Image> Load(const std::string& name) const { return engine::Image::DecodeFile(Shot(name)); }
+  std::string Stderr() const { return ReadAll((dir / "stderr.txt").string()); }
+
+  // The side menu's sign-up form, filled in and sent (from the splash, on a first start).
+  static std::string SignUp(const std::string& name, const std::string& email, const std::string& password) {
+    return "wait 2\n"
+           "tap 640 360\n"  // the splash: on to the main menu
+           "wait 2\n"
+           "tap 64 64\n"    // the side menu
+           "wait 1\n"
+           "tap 210 500\n"  // REGISTRATE!
+           "wait 2\n"
+           "tap 680 160\ntype " + name + "\n"
+           "tap 680 248\ntype " + email + "\n"
+           "tap 680 336\ntype " + password + "\n"
+           "tap 640 436\n"  // ¡Registrarme!
+           // A wait also lets the server's answers arrive, however fast the frames run.
+           "wait 20\n";
+  }
+  // The stored sign-in of `who`'s app.
+  std::pair<std::string, std::string> Account(const std::string& who) const {
+    platform::SettingsStore store(dir / who / "settings.db");
+    return {store.GetString("uid"), store.GetString("token")};
   }
 
   backend_test::BackendEnv env;
@@ -84,77 +99,117 @@ class Journey : public ::testing::Test {
   fs::path dir;
 };
 
-TEST_F(Journey, AStorySubmittedToAChallengeIsFoundUnderTheLatestAndLikedFromAnotherAccount) {
-  // The first child makes a story (a magenta first keyframe) and saves it to the challenge.
-  std::string filmId;
-  {
-    CommunityApp author(config);
-    ASSERT_TRUE(author.SignUp("journey-author", "Autora"));
-    author.themes->SelectATheme(kOldestChallenge);
-    ASSERT_EQ(author.themes->selectedTheme->id, kOldestChallenge);
-    author.MakeFilm("La historia rosa", 2);
-    author.films->currentFilmData->thumb = engine::Texture::FromImage(engine::Image(32, 18, kMagenta));
-    ASSERT_TRUE(author.Save());
-    filmId = author.films->currentFDataID;
-  }
-
-  // The second child, in the app: sign up from the side menu (a new account starts on the oldest
-  // challenge), the challenge's stories, the latest ones, the story (the only one of that
-  // challenge, so the first card), a like.
-  const std::string email = UniqueEmail("journey-reader");
-  const std::string script =
-      "wait 2\n"
-      "tap 640 360\n"                 // the splash: on to the main menu
-      "wait 2\n"
-      "tap 64 64\n"                   // the side menu
+TEST_F(Journey, AStoryMadeInTheFilmMakerAndSentToTheChallengeIsFoundUnderTheLatestAndLikedFromAnotherAccount) {
+  // The first child: signs up (landing on "Mis historias"), a new story named, the space
+  // background, a character, then the side menu's save: yes, and yes, to the challenge.
+  const std::string author =
+      SignUp("Autora", UniqueEmail("journey-author"), "clave-de-autora-1") +
+      "tap 1040 162\n"            // Nueva historia
       "wait 1\n"
-      "tap 210 500\n"                 // REGISTRATE!
-      "wait 2\n"
-      "tap 680 160\ntype Lectora\n"  // user name
-      "tap 680 248\ntype " + email + "\n"
-      "tap 680 336\ntype clave-de-lectora-1\n"
-      "tap 640 436\n"                 // ¡Registrarme!
-      // A wait also lets the server's answers arrive, however fast the frames run.
-      "wait 20\n"
-      "tap 530 610\n"                 // Historias
+      "type " + std::string(kStoryName) + "\n"
+      "tap 790 480\n"             // Listo: the film maker opens
+      "wait 3\n"
+      "tap 442 62\n"              // Fondos
+      "wait 0.5\n"
+      "tap 980 470\n"             // the space
+      "wait 0.5\n"
+      "tap 182 62\n"              // Personajes
+      "wait 0.5\n"
+      "tap 374 318\n"             // the second character
+      "wait 2.5\n"                // the edit group hides again
+      "screenshot " + Shot("made") + "\n"
+      "tap 64 64\n"               // the side menu: "Querés guardar tu historia?"
+      "wait 1\n"
+      "tap 790 460\n"             // Sí
+      "wait 1\n"
+      "screenshot " + Shot("share") + "\n"
+      "tap 520 435\n"             // ¡Sí!: to the challenge
       "wait 8\n"
-      "screenshot " + (dir / "featured.png").string() + "\n"
-      "tap 805 169\n"                 // Ver Últimas
-      "wait 8\n"
-      "screenshot " + (dir / "latest.png").string() + "\n"
-      "tap 198 320\n"                 // the first story
-      "wait 8\n"
-      "screenshot " + (dir / "player.png").string() + "\n"
-      "tap 1130 190\n"                // ¡Me gusta!
-      "wait 8\n"
-      "screenshot " + (dir / "liked.png").string() + "\n";
-  ASSERT_TRUE(Run(script)) << std::ifstream(dir / "stderr.txt").rdbuf();
-  auto latest = Shot("latest.png");
+      "screenshot " + Shot("mine") + "\n";
+  ASSERT_TRUE(Run("author", author)) << Stderr();
+
+  // Stored: the story under the challenge, by the author, with the space and the character.
+  const auto [authorUid, authorToken] = Account("author");
+  ASSERT_FALSE(authorUid.empty());
+  const platform::Json listed = Get(env, "/historias/mdata/" + std::string(kOldestChallenge), authorToken);
+  std::string filmId;
+  if (listed.is_object())
+    for (const auto& [id, record] : listed.items())
+      if (record.is_object() && record.value("userID", "") == authorUid) {
+        EXPECT_TRUE(filmId.empty()) << "one story, filed once";
+        filmId = id;
+        EXPECT_EQ(record.value("name", ""), kStoryName);
+        EXPECT_EQ(record.value("likes", -1), 0);
+        EXPECT_FALSE(record.value("thumb", "").empty());
+      }
+  ASSERT_FALSE(filmId.empty()) << "the story is not in the challenge";
+  const platform::Json keyframes = Get(env, "/historias/" + authorUid + "/" + filmId);
+  ASSERT_TRUE(keyframes.is_array() && keyframes.size() == 1) << keyframes.dump();
+  EXPECT_EQ(keyframes[0].value("bgID", -1), kSpace);
+  ASSERT_TRUE(keyframes[0].contains("all") && keyframes[0]["all"].size() == 1) << keyframes.dump();
+  EXPECT_NE(keyframes[0]["all"][0].get<std::string>().find("|a|"), std::string::npos) << keyframes.dump();
+  const platform::Json unshared = Get(env, "/historias/mdata/-NhHistoriasPrivadas/" + filmId, authorToken);
+  EXPECT_TRUE(unshared.is_null()) << unshared.dump();
+  // Drawn: the story among the author's own, with its thumbnail.
+  auto mine = Load("mine");
+  ASSERT_TRUE(mine.has_value());
+  EXPECT_TRUE(FindThumbnail(*mine, 80, 200, 1200, 480).has_value()) << "the story is not among the author's stories";
+
+  // The second child: signs up (a new account starts on the same challenge), the challenge's
+  // stories, the latest ones: the story is the newest, the first card (the journey runs alone,
+  // so no other story reaches the challenge meanwhile); it opens in the player, a like.
+  const std::string reader = SignUp("Lectora", UniqueEmail("journey-reader"), "clave-de-lectora-1") +
+                             "tap 530 610\n"   // Historias
+                             "wait 8\n"
+                             "tap 805 169\n"   // Ver Últimas
+                             "wait 8\n"
+                             "screenshot " + Shot("latest") + "\n"
+                             "tap 198 320\n"   // the first story
+                             "wait 8\n"
+                             "screenshot " + Shot("player") + "\n"
+                             "tap 1130 190\n"  // ¡Me gusta!
+                             "wait 8\n"
+                             "screenshot " + Shot("liked") + "\n"
+                             "tap 403 633\n"   // play
+                             "wait 1\n"
+                             "screenshot " + Shot("playing") + "\n";
+  ASSERT_TRUE(Run("reader", reader)) << Stderr();
+  auto latest = Load("latest");
   ASSERT_TRUE(latest.has_value());
-  const auto card = FindThumbnail(*latest);
+  const auto card = FindThumbnail(*latest, 80, 230, 1200, 470);
   ASSERT_TRUE(card.has_value()) << "the story's thumbnail is not among the latest stories";
   EXPECT_LT(std::abs(card->x - 198), 100);
   EXPECT_LT(std::abs(card->y - 310), 60);
+
   // Stored: the film's count on the server, and the reader's like in their record.
   const auto likes = Get(env, "/historias/mdata/" + std::string(kOldestChallenge) + "/" + filmId + "/likes");
   ASSERT_TRUE(likes.is_number()) << likes.dump();
   EXPECT_EQ(likes.get<int>(), 1);
-  platform::SettingsStore store(dir / "app" / "settings.db");
-  const std::string uid = store.GetString("uid");
-  ASSERT_FALSE(uid.empty());
-  EXPECT_TRUE(Get(env, "/usuarios/" + uid + "/likes", store.GetString("token")).contains(filmId));
+  const auto [readerUid, readerToken] = Account("reader");
+  ASSERT_FALSE(readerUid.empty());
+  EXPECT_NE(readerUid, authorUid);
+  EXPECT_TRUE(Get(env, "/usuarios/" + readerUid + "/likes", readerToken).contains(filmId));
 
-  // Drawn: the player showed the story, and the like button turned to its liked state.
-  auto before = Shot("player.png"), after = Shot("liked.png");
+  // Drawn: the player showed the story (its sky behind the title), the like button turned to
+  // its liked state and the count beside the heart changed.
+  auto before = Load("player"), after = Load("liked");
   ASSERT_TRUE(before && after);
+  EXPECT_TRUE(FindThumbnail(*before, 0, 150, 1280, 500).has_value()) << "the player does not show the story";
   int changed = 0;
   for (int y = 150; y < 225; ++y)
     for (int x = 1010; x < 1250; ++x) changed += !(before->GetPixel(x, y) == after->GetPixel(x, y));
   EXPECT_GT(changed, 2000);
-  int count = 0;  // the like count beside the heart: "0" became "1"
+  int count = 0;  // "0" became "1"
   for (int y = 30; y < 120; ++y)
     for (int x = 1100; x < 1240; ++x) count += !(before->GetPixel(x, y) == after->GetPixel(x, y));
   EXPECT_GT(count, 30);
+  // Playing: the close-up, without the title bar, the likes or the buttons.
+  auto playing = Load("playing");
+  ASSERT_TRUE(playing.has_value());
+  int sky = 0;
+  for (int y = 30; y < 230; y += 2)
+    for (int x = 340; x < 1250; x += 2) sky += Sky(playing->GetPixel(x, y)) && !Sky(after->GetPixel(x, y));
+  EXPECT_GT(sky, 10000) << "the controls still stand over the playing story";
 }
 
 }  // namespace
