@@ -300,6 +300,8 @@ PlayerScreen* BuildPlayerScreen(engine::Engine& engine) {
   zoom->myStory = screen->myStory;
   zoom->likedByMirel = badge;
   zoom->hideOnZoom = {controls};
+  // The media overlay's export button, built before this overlay, steps aside in close-up too.
+  if (engine::Node* exportButton = engine.FindRecursive("ExportVideoButton")) zoom->hideOnZoom.push_back(exportButton);
   if (const Scenario* stage = Scenario::Instance()) zoom->cam = stage->cam;
   return screen;
 }

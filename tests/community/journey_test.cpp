@@ -19,21 +19,21 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kOldestChallenge = "-NhQ3xPlaya00000000A";  // where a new account starts
-constexpr const char* kStoryName = "La del espacio";
-constexpr int kSpace = 4;  // the space background's id
+constexpr const char* kStoryName = "Castillos de arena";
+constexpr int kBeach = 1;  // the beach background's id, free for everyone
 
-// The space background's night sky: dark, with blue above red and green.
-bool Sky(engine::Rgba8 p) { return p.r < 90 && p.g < 80 && p.b > 40 && p.b < 150 && p.b > p.g + 15; }
+// The beach background's sea, which nothing else on the menus has.
+bool Sea(engine::Rgba8 p) { return p.r < 140 && p.g > 165 && p.g < 215 && p.b > 205; }
 
-// Where a block of night sky is drawn inside `area` (its centre), the story's thumbnail; none
-// when there is none.
+// Where a block of sea is drawn inside the area (its centre): the story's thumbnail, or the
+// story itself; none when there is none.
 std::optional<engine::Vec2> FindThumbnail(const engine::Image& shot, int x0, int y0, int x1, int y1) {
-  const int side = 24;
+  const int side = 12;
   for (int y = y0; y + side < std::min(y1, shot.Height()); y += 4)
     for (int x = x0; x + side < std::min(x1, shot.Width()); x += 4) {
       bool all = true;
       for (int dy = 0; all && dy < side; dy += 3)
-        for (int dx = 0; all && dx < side; dx += 3) all = Sky(shot.GetPixel(x + dx, y + dy));
+        for (int dx = 0; all && dx < side; dx += 3) all = Sea(shot.GetPixel(x + dx, y + dy));
       if (all) return engine::Vec2{static_cast<float>(x + side / 2), static_cast<float>(y + side / 2)};
     }
   return std::nullopt;
@@ -100,7 +100,7 @@ class Journey : public ::testing::Test {
 };
 
 TEST_F(Journey, AStoryMadeInTheFilmMakerAndSentToTheChallengeIsFoundUnderTheLatestAndLikedFromAnotherAccount) {
-  // The first child: signs up (landing on "Mis historias"), a new story named, the space
+  // The first child: signs up (landing on "Mis historias"), a new story named, the beach
   // background, a character, then the side menu's save: yes, and yes, to the challenge.
   const std::string author =
       SignUp("Autora", UniqueEmail("journey-author"), "clave-de-autora-1") +
@@ -109,11 +109,15 @@ TEST_F(Journey, AStoryMadeInTheFilmMakerAndSentToTheChallengeIsFoundUnderTheLate
       "type " + std::string(kStoryName) + "\n"
       "tap 790 480\n"             // Listo: the film maker opens
       "wait 3\n"
-      "tap 442 62\n"              // Fondos
+      "tap 582 645\n"             // the film maker's menu
       "wait 0.5\n"
-      "tap 980 470\n"             // the space
+      "tap 524 645\n"             // Fondos
       "wait 0.5\n"
-      "tap 182 62\n"              // Personajes
+      "tap 536 470\n"             // the beach
+      "wait 0.5\n"
+      "tap 582 645\n"             // the menu again
+      "wait 0.5\n"
+      "tap 756 645\n"             // Personajes
       "wait 0.5\n"
       "tap 374 318\n"             // the second character
       "wait 2.5\n"                // the edit group hides again
@@ -128,7 +132,7 @@ TEST_F(Journey, AStoryMadeInTheFilmMakerAndSentToTheChallengeIsFoundUnderTheLate
       "screenshot " + Shot("mine") + "\n";
   ASSERT_TRUE(Run("author", author)) << Stderr();
 
-  // Stored: the story under the challenge, by the author, with the space and the character.
+  // Stored: the story under the challenge, by the author, with the beach and the character.
   const auto [authorUid, authorToken] = Account("author");
   ASSERT_FALSE(authorUid.empty());
   const platform::Json listed = Get(env, "/historias/mdata/" + std::string(kOldestChallenge), authorToken);
@@ -145,7 +149,7 @@ TEST_F(Journey, AStoryMadeInTheFilmMakerAndSentToTheChallengeIsFoundUnderTheLate
   ASSERT_FALSE(filmId.empty()) << "the story is not in the challenge";
   const platform::Json keyframes = Get(env, "/historias/" + authorUid + "/" + filmId);
   ASSERT_TRUE(keyframes.is_array() && keyframes.size() == 1) << keyframes.dump();
-  EXPECT_EQ(keyframes[0].value("bgID", -1), kSpace);
+  EXPECT_EQ(keyframes[0].value("bgID", -1), kBeach);
   ASSERT_TRUE(keyframes[0].contains("all") && keyframes[0]["all"].size() == 1) << keyframes.dump();
   EXPECT_NE(keyframes[0]["all"][0].get<std::string>().find("|a|"), std::string::npos) << keyframes.dump();
   const platform::Json unshared = Get(env, "/historias/mdata/-NhHistoriasPrivadas/" + filmId, authorToken);
@@ -190,8 +194,8 @@ TEST_F(Journey, AStoryMadeInTheFilmMakerAndSentToTheChallengeIsFoundUnderTheLate
   EXPECT_NE(readerUid, authorUid);
   EXPECT_TRUE(Get(env, "/usuarios/" + readerUid + "/likes", readerToken).contains(filmId));
 
-  // Drawn: the player showed the story (its sky behind the title), the like button turned to
-  // its liked state and the count beside the heart changed.
+  // Drawn: the player showed the story, the like button turned to its liked state and the
+  // count beside the heart changed.
   auto before = Load("player"), after = Load("liked");
   ASSERT_TRUE(before && after);
   EXPECT_TRUE(FindThumbnail(*before, 0, 150, 1280, 500).has_value()) << "the player does not show the story";
@@ -203,13 +207,19 @@ TEST_F(Journey, AStoryMadeInTheFilmMakerAndSentToTheChallengeIsFoundUnderTheLate
   for (int y = 30; y < 120; ++y)
     for (int x = 1100; x < 1240; ++x) count += !(before->GetPixel(x, y) == after->GetPixel(x, y));
   EXPECT_GT(count, 30);
-  // Playing: the close-up, without the title bar, the likes or the buttons.
+  // Playing: the close-up, without the title bar (its paper gone to the stage), the likes or
+  // the buttons.
   auto playing = Load("playing");
   ASSERT_TRUE(playing.has_value());
-  int sky = 0;
-  for (int y = 30; y < 230; y += 2)
-    for (int x = 340; x < 1250; x += 2) sky += Sky(playing->GetPixel(x, y)) && !Sky(after->GetPixel(x, y));
-  EXPECT_GT(sky, 10000) << "the controls still stand over the playing story";
+  const engine::Rgba8 paper = after->GetPixel(350, 45);
+  int uncovered = 0;
+  for (int y = 30; y < 125; y += 2)
+    for (int x = 330; x < 950; x += 2) uncovered += after->GetPixel(x, y) == paper && !(playing->GetPixel(x, y) == paper);
+  EXPECT_GT(uncovered, 8000) << "the title bar still stands over the playing story";
+  int kept = 0;  // "Exportar video", bottom right
+  for (int y = 612; y < 668; y += 2)
+    for (int x = 1020; x < 1250; x += 2) kept += after->GetPixel(x, y) == playing->GetPixel(x, y);
+  EXPECT_LT(kept, 500) << "the export button still stands over the playing story";
 }
 
 }  // namespace
