@@ -49,7 +49,10 @@ void FirebaseAuthManager::UpdateFilmToServer(const std::string& filmId, const st
 
 void FirebaseAuthManager::DeleteFilm(const ScenesData::FilmData& fd,
                                      std::function<void(const std::string&)> callback) {
-  DbCall call{"DeleteFilm", HttpMethod::Delete, backend::layout::Film(Uid(), fd.id)};
+  // The keyframes lie under their author: an administrator deleting a child's story removes
+  // the child's keyframes, not a path under the administrator's own uid.
+  const std::string owner = fd.userID && !fd.userID->empty() ? *fd.userID : Uid();
+  DbCall call{"DeleteFilm", HttpMethod::Delete, backend::layout::Film(owner, fd.id)};
   call.withToken = true;
   const std::string themeId = fd.themeId;
   const std::string id = fd.id;

@@ -315,6 +315,49 @@ TEST_F(PanelsTest, LikesCountOneForAChildTenForTheAdministratorAndASecondTapOnly
   EXPECT_EQ(serverLikes(app), 11);
 }
 
+TEST_F(PanelsTest, AnAdministratorDeletingAChildsStoryFromThePlayerRemovesItsKeyframesToo) {
+  const auto admin = Seeded(env, "admin");
+  if (!admin) GTEST_SKIP() << "the seeded administrator's password is not at hand";
+  auto theme = Theme("-DeleteTheme" + std::to_string(::getpid()), "Borrar");
+  std::string filmId, author;
+  {
+    CommunityApp app(config);
+    ASSERT_TRUE(app.SignUp("deleted", "Autora"));
+    app.themes->themes.insert(app.themes->themes.begin(), theme);
+    app.themes->selectedTheme = theme;
+    app.MakeFilm("Para borrar", 2);
+    ASSERT_TRUE(app.Save());
+    filmId = app.films->currentFDataID;
+    author = app.user->userDataInDatabase.uid;
+  }
+  const std::string keyframes = "/historias/" + author + "/" + filmId;
+  const std::string summary = "/historias/mdata/" + theme->id + "/" + filmId;
+  ASSERT_TRUE(Get(env, keyframes).is_array());
+
+  CommunityApp app(config);
+  app.Screen();
+  ASSERT_TRUE(app.SignIn(admin->email, admin->password));
+  ScenesData::ServerFilmData record;
+  record.userID = author;
+  app.films->currentFilmData = ScenesData::FilmFromRecord(filmId, record, theme->id);
+  app.films->currentFDataID = filmId;
+  PlayerScreen* screen = BuildPlayerScreen(app.engine);
+  app.Settle();
+  ASSERT_TRUE(screen->deleteForAdmins->ActiveInHierarchy());
+  Events::BoolCallback answer;
+  Listen<const std::string&, const Events::BoolCallback&> ask(
+      Events::OnConfirmationSignal, [&](const std::string&, const Events::BoolCallback& a) { answer = a; });
+  std::vector<Data::MainMenuStates> states;
+  Listen<Data::MainMenuStates> back(Events::ChangeMainState, [&](Data::MainMenuStates s) { states.push_back(s); });
+  screen->Delete();
+  ASSERT_TRUE(answer);
+  answer(true);
+  ASSERT_TRUE(app.Until([&] { return !states.empty(); }));
+  app.Settle();
+  EXPECT_EQ(states, (std::vector<Data::MainMenuStates>{Data::MainMenuStates::MY_SOTIRES}));
+  EXPECT_TRUE(Get(env, summary).is_null());
+  EXPECT_TRUE(Get(env, keyframes).is_null()) << "the child's keyframes stayed behind";
+}
 
 TEST_F(PanelsTest, AnAdministratorNamesWinnersChildrenCannotAndEachPrizeIsPaidOnce) {
   const auto admin = Seeded(env, "admin");
