@@ -16,6 +16,15 @@ void Avatar::FindParts() {
 
 int Avatar::Id() const { return data ? data->id : -1; }
 
+std::string Avatar::CurrentLook() const {
+  const int action = avatarActionsManager && avatarActionsManager->currentAction ? avatarActionsManager->currentAction->id : 0;
+  const int expression =
+      avatarExpresionsManager && avatarExpresionsManager->currentExpresion ? avatarExpresionsManager->currentExpresion->id : 0;
+  static const std::vector<CustomizationData> kNoStyles;
+  const auto& styles = avatarCustomizer ? avatarCustomizer->allStyles : kNoStyles;
+  return CustomizationString::Write(Id(), action, GetSex(), styles, expression);
+}
+
 void Avatar::OnInit() {
   FindParts();
   if (data && !data->customizationSerialized.empty())

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "customization/avatar_customizer.h"
@@ -39,6 +40,8 @@ class Avatar : public SceneObject, public CustomizationTarget, public DressableA
   engine::Animator* GetHeadAnimator() const { return headAnim.Get(); }
   // The record id; -1 before the avatar has a record.
   int Id() const;
+  // The look, action and expression as a keyframe line carries them (the customization string).
+  std::string CurrentLook() const;
 
   // --- CustomizationTarget ---
   void SetRecordId(int id) override;

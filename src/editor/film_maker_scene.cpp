@@ -203,6 +203,7 @@ void FilmMakerPanels::ResetPanels() {
     if (p) p->Close();
   if (UIMovies* m = movies.Get()) m->Close();
   if (auto* market = GetEngine().FindComponent<UIMarket>(true)) market->Close();
+  if (closeCustomizer) closeCustomizer();
 }
 
 void FilmMakerPanels::Open(UIPalette* palette) {

@@ -34,6 +34,7 @@ class FilmMakerPanels : public engine::Component {
   std::function<void()> closeAll;
   // The customizer, where the scene has one.
   std::function<void()> openCustomizer;
+  std::function<void()> closeCustomizer;
 
   // Closes every palette, the action panel, the story list and the market.
   void ResetPanels();

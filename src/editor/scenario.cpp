@@ -23,17 +23,6 @@ ScenesData* Store() {
   return app ? app->scenesData : nullptr;
 }
 
-// The avatar's look, action and expression as its keyframe line carries them.
-std::string CustomizationOf(const Avatar& a) {
-  const AvatarActionsManager* actions = a.avatarActionsManager;
-  const AvatarExpresionsManager* faces = a.avatarExpresionsManager;
-  const int action = actions && actions->currentAction ? actions->currentAction->id : 0;
-  const int expression = faces && faces->currentExpresion ? faces->currentExpresion->id : 0;
-  static const std::vector<CustomizationData> kNoStyles;
-  const auto& styles = a.avatarCustomizer ? a.avatarCustomizer->allStyles : kNoStyles;
-  return CustomizationString::Write(a.Id(), action, a.GetSex(), styles, expression);
-}
-
 }  // namespace
 
 void Scenario::Awake() {
@@ -124,7 +113,7 @@ SceneData Scenario::Capture(std::vector<std::string>* looks) const {
   out.bgID = sceneObejctsManager->bgData ? sceneObejctsManager->bgData->id : 0;
   for (SceneObject* o : sceneObejctsManager->Objects()) {
     std::string look;
-    if (const auto* a = dynamic_cast<const Avatar*>(o)) look = CustomizationOf(*a);
+    if (const auto* a = dynamic_cast<const Avatar*>(o)) look = a->CurrentLook();
     if (o->data) out.AddSO(*o->data, look);
     if (!look.empty() && looks) looks->push_back(look);
   }

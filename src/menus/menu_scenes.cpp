@@ -19,6 +19,7 @@
 #include "film/scenes_data.h"
 #include "community/themes_manager.h"
 #include "menus/login_screens.h"
+#include "menus/customizer_screen.h"
 #include "menus/main_menu.h"
 #include "menus/ui_ingame_main_menu.h"
 #include "menus/ui_main_menu.h"
@@ -272,11 +273,15 @@ MainMenu* MenuScenes::BuildMainMenu(engine::Engine& engine) {
 void MenuScenes::BuildFilmMakerMenus(engine::Engine& engine) {
   engine::Node* canvas = engine.CreateNode("FilmMakerMenus");
   canvas->AddComponent<engine::Canvas>()->sortingOrder = 50;  // above the editor, below the overlays
+  UICustomizer* customizer = CustomizerScreen::Build(engine);
   UIMainMenu* menu = BuildUIMainMenu(canvas);
   UIIngameMainMenu* ingame = BuildIngameMainMenu(canvas);
   BuildHamburgerButton(canvas);
   BuildSideMenu(canvas);
-  if (auto* panels = engine.FindComponent<FilmMakerPanels>(true)) AttachFilmMaker(*menu, *ingame, *panels);
+  if (auto* panels = engine.FindComponent<FilmMakerPanels>(true)) {
+    AttachFilmMaker(*menu, *ingame, *panels);
+    CustomizerScreen::Attach(*panels, *customizer);
+  }
 }
 
 void MenuScenes::AttachFilmMaker(UIMainMenu& menu, UIIngameMainMenu& ingame, FilmMakerPanels& panels) {

@@ -82,4 +82,13 @@ struct ButtonSpec {
 
 Button* MakeButton(engine::Node* parent, const std::string& name, const ButtonSpec& spec);
 
+// A tap runs `action(*target)` while the target lives; once it is gone the tap does nothing.
+template <class T, class F>
+void OnClick(engine::Button* button, T* target, F action) {
+  engine::Ref<T> ref(target);
+  button->onClick.AddListener([ref, action] {
+    if (T* t = ref.Get()) action(*t);
+  });
+}
+
 }  // namespace ui
