@@ -40,11 +40,11 @@ constexpr int kTargetWidth = 2 * CustomizerScreen::kPreviewWidth;
 constexpr int kTargetHeight = 2 * CustomizerScreen::kPreviewHeight;
 
 // The tab bar: nine round tabs, of which the strip shows five; the arrows slide it.
-constexpr float kTabSize = 92.0f;
-constexpr float kTabSpacing = 12.0f;
+constexpr float kTabSize = 84.0f;
+constexpr float kTabSpacing = 10.0f;
 constexpr float kTabStrip = 9 * kTabSize + 8 * kTabSpacing;
-constexpr float kTabViewport = 508.0f;
-constexpr float kGarmentSize = 124.0f;
+constexpr float kTabViewport = 470.0f;
+constexpr float kGarmentSize = 104.0f;
 
 const char* const kTabIcons[UICustomizer::kTabs] = {
     "icons/tab_hair", "icons/tab_dress",       "icons/tab_shoes",   "icons/tab_eyes", "icons/tab_pants",
@@ -76,13 +76,13 @@ engine::NodeBuilder GarmentTemplate() {
     highlight->raycastTarget = false;
     engine::Node* pic = ui::Box(face, "Picture");
     // Between the palette strip below and the price badge above.
-    pic->GetComponent<engine::RectTransform>()->SetOffsets({16, 26}, {-16, -30});
+    pic->GetComponent<engine::RectTransform>()->SetOffsets({10, 20}, {-10, -20});
     auto* picture = pic->AddComponent<engine::UIImage>();
     picture->preserveAspect = true;
     picture->raycastTarget = false;
-    PriceSignal* price = MakePriceSignal(face, 30.0f);
-    price->GetNode()->GetComponent<engine::RectTransform>()->Pin({1.0f, 1.0f}, {72, 30}, {-8, -4});
-    auto* palette = ui::Pinned(face, "Palette", {0.5f, 0.0f}, {96, 18}, {0, 8})->AddComponent<engine::UIImage>();
+    PriceSignal* price = MakePriceSignal(face, 28.0f);
+    price->GetNode()->GetComponent<engine::RectTransform>()->Pin({1.0f, 1.0f}, {66, 28}, {-6, -4});
+    auto* palette = ui::Pinned(face, "Palette", {0.5f, 0.0f}, {80, 16}, {0, 6})->AddComponent<engine::UIImage>();
     palette->preserveAspect = true;
     palette->raycastTarget = false;
     auto* garment = b->GetNode()->AddComponent<CustomizerButton>();
@@ -98,9 +98,9 @@ engine::NodeBuilder GarmentTemplate() {
 engine::NodeBuilder SwatchTemplate() {
   return [](engine::Engine& engine, engine::Node* container) -> engine::Node* {
     const ui::Theme& theme = ui::Kit::For(engine).GetTheme();
-    ui::Button* b = ui::MakeButton(container, "Swatch", ui::ButtonSpec().Round().Toned(ui::Tone::Neutral).Sized({64, 64}));
-    engine::Node* dot = ui::Pinned(b->GetFace()->GetNode(), "Dot", {0.5f, 0.5f}, {46, 46});
-    engine::UIImage* image = ui::Flat(dot, {ui::Swatch{{1, 1, 1, 1}, theme.neutral.rim, theme.ink}, 23.0f});
+    ui::Button* b = ui::MakeButton(container, "Swatch", ui::ButtonSpec().Round().Toned(ui::Tone::Neutral).Sized({54, 54}));
+    engine::Node* dot = ui::Pinned(b->GetFace()->GetNode(), "Dot", {0.5f, 0.5f}, {38, 38});
+    engine::UIImage* image = ui::Flat(dot, {ui::Swatch{{1, 1, 1, 1}, theme.neutral.rim, theme.ink}, 19.0f});
     image->raycastTarget = false;
     b->GetNode()->AddComponent<ColorizeButton>()->image = image;
     return b->GetNode();
@@ -136,11 +136,11 @@ UICustomizer* CustomizerScreen::Build(engine::Engine& engine) {
   screen->avatar = preview->avatarCustomizer;
   screen->button = GarmentTemplate();
 
-  // Clear of the menus' corner buttons on the left and of the coin counter on the right.
-  engine::Node* face = ui::Panel(root, "Panel", {0.0f, 1.0f}, {730, 574}, {136, -16});
+  // Clear of the menus' corner buttons on the left and of the coin counter above.
+  engine::Node* face = ui::Panel(root, "Panel", {0.0f, 1.0f}, {730, 486}, {136, -104});
 
   // The tab bar behind its window, with an arrow at each end.
-  engine::Node* window = ui::Pinned(face, "Tabs", {0.5f, 1.0f}, {kTabViewport, kTabSize + 16}, {0, -14});
+  engine::Node* window = ui::Pinned(face, "Tabs", {0.5f, 1.0f}, {kTabViewport, kTabSize + 14}, {0, -8});
   window->AddComponent<engine::RectMask>();
   engine::Node* bar = ui::Pinned(window, "TabBar", {0.0f, 0.5f}, {kTabStrip, kTabSize});
   screen->mainMenu = bar;
@@ -154,8 +154,8 @@ UICustomizer* CustomizerScreen::Build(engine::Engine& engine) {
     ui::OnClick(tab, screen, [i](UICustomizer& c) { c.Open(i); });
     tabs.emplace_back(tab);
   }
-  ui::Button* prev = Round(face, "Prev", "icons/palette_arrow_left", {0.0f, 1.0f}, {18, -30}, 76, ui::Tone::Secondary);
-  ui::Button* next = Round(face, "Next", "icons/palette_arrow_right", {1.0f, 1.0f}, {-18, -30}, 76, ui::Tone::Secondary);
+  ui::Button* prev = Round(face, "Prev", "icons/palette_arrow_left", {0.0f, 1.0f}, {24, -22}, 72, ui::Tone::Secondary);
+  ui::Button* next = Round(face, "Next", "icons/palette_arrow_right", {1.0f, 1.0f}, {-24, -22}, 72, ui::Tone::Secondary);
   screen->prevButton = prev->GetNode();
   screen->nextButton = next->GetNode();
   ui::OnClick(prev, screen, [](UICustomizer& c) { c.SwitchScroll(); });
@@ -165,7 +165,7 @@ UICustomizer* CustomizerScreen::Build(engine::Engine& engine) {
   ui::ListSpec grid;
   grid.kind = engine::LayoutGroup::Kind::Grid;
   grid.cellSize = {kGarmentSize, kGarmentSize};
-  ui::ScrollList* list = ui::MakeScrollList(ui::Pinned(face, "Garments", {0.5f, 1.0f}, {690, 270}, {0, -134}), "List",
+  ui::ScrollList* list = ui::MakeScrollList(ui::Pinned(face, "Garments", {0.5f, 1.0f}, {690, 236}, {0, -112}), "List",
                                             grid, {});
   screen->container = list->content->GetNode();
   // A colour tab has no garments: its tray goes, the picker stays.
@@ -177,16 +177,16 @@ UICustomizer* CustomizerScreen::Build(engine::Engine& engine) {
   };
 
   // The colour button, the picker's swatches beside it and the button that closes the screen.
-  ui::Button* colour = Round(face, "ColourButton", "icons/color", {0.0f, 0.0f}, {22, 40}, 96, ui::Tone::Accent);
+  ui::Button* colour = Round(face, "ColourButton", "icons/color", {0.0f, 0.0f}, {24, 24}, 88, ui::Tone::Accent);
   screen->colorizerButton = colour;
   ui::OnClick(colour, screen, [](UICustomizer& c) {
     Events::OnUiSfx.Invoke(UiSfxType::CLICK);
     c.PaletteColorCuttonClicked();
   });
-  engine::Node* swatches = ui::Pinned(face, "Colours", {0.0f, 0.0f}, {444, 144}, {134, 16});
+  engine::Node* swatches = ui::Pinned(face, "Colours", {0.0f, 0.0f}, {444, 128}, {134, 10});
   ui::ListSpec row;
   row.kind = engine::LayoutGroup::Kind::Grid;
-  row.cellSize = {64, 64};
+  row.cellSize = {54, 54};
   row.spacing = 8;
   ui::ScrollList* colours = ui::MakeScrollList(swatches, "List", row, {});
   auto* picker = canvas->AddComponent<Colorizer>();
@@ -194,14 +194,14 @@ UICustomizer* CustomizerScreen::Build(engine::Engine& engine) {
   picker->container = colours->content->GetNode();
   picker->button = SwatchTemplate();
   screen->colorizer = picker;
-  ui::Button* ready = Round(face, "Ready", "icons/ok", {1.0f, 0.0f}, {-22, 40}, 96, ui::Tone::Confirm);
+  ui::Button* ready = Round(face, "Ready", "icons/ok", {1.0f, 0.0f}, {-24, 24}, 88, ui::Tone::Confirm);
   ui::OnClick(ready, screen, [](UICustomizer& c) {
     Events::OnUiSfx.Invoke(UiSfxType::OK);
     c.Ready();
   });
 
-  // The preview's card, right of the panel under the coin counter.
-  engine::Node* card = ui::Panel(root, "PreviewCard", {1.0f, 0.0f}, {306, 376}, {-24, 14});
+  // The preview's card, right of the panel under the photo button.
+  engine::Node* card = ui::Panel(root, "PreviewCard", {1.0f, 0.0f}, {306, 466}, {-24, 14});
   engine::Node* shown = ui::Pinned(card, "Preview", {0.5f, 0.5f}, {kPreviewWidth, kPreviewHeight});
   auto* picture = shown->AddComponent<engine::RawImage>();
   picture->texture = target;

@@ -27,6 +27,6 @@ class CustomizerScreen {
   static bool OpenOnEditedAvatar(UICustomizer& screen);
 
   // Preview figure size on screen, canvas units (the render target is twice as sharp).
-  static constexpr int kPreviewWidth = 210;
-  static constexpr int kPreviewHeight = 350;
+  static constexpr int kPreviewWidth = 264;
+  static constexpr int kPreviewHeight = 440;
 };
