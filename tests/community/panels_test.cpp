@@ -43,6 +43,28 @@ class PanelsTest : public ::testing::Test {
   }
   std::vector<std::string> Popups() const { return popups; }
 
+  // A child's story of two keyframes saved to `theme`: {film id, author uid}; empty on failure.
+  std::pair<std::string, std::string> ChildsStory(const ThemesManager::ThemePtr& theme, const std::string& name) {
+    CommunityApp app(config);
+    if (!app.SignUp("author", "Autora")) return {};
+    app.themes->themes.insert(app.themes->themes.begin(), theme);
+    app.themes->selectedTheme = theme;
+    app.MakeFilm(name, 2);
+    if (!app.Save()) return {};
+    return {app.films->currentFDataID, app.user->userDataInDatabase.uid};
+  }
+  // The player opened on that story, as a list opens it.
+  static PlayerScreen* Watch(CommunityApp& app, const std::string& filmId, const std::string& author,
+                             const std::string& themeId) {
+    ScenesData::ServerFilmData record;
+    record.userID = author;
+    app.films->currentFilmData = ScenesData::FilmFromRecord(filmId, record, themeId);
+    app.films->currentFDataID = filmId;
+    PlayerScreen* screen = BuildPlayerScreen(app.engine);
+    app.Settle();
+    return screen;
+  }
+
   backend_test::BackendEnv env;
   BackendConfig config;
   std::vector<std::string> popups;
@@ -248,26 +270,9 @@ TEST_F(PanelsTest, LikesCountOneForAChildTenForTheAdministratorAndASecondTapOnly
   const auto admin = Seeded(env, "admin");
   if (!admin) GTEST_SKIP() << "the seeded administrator's password is not at hand";
   auto theme = Theme("-LikesTheme" + std::to_string(::getpid()), "Likes");
-  std::string filmId, author;
-  {
-    CommunityApp app(config);
-    ASSERT_TRUE(app.SignUp("liked", "Autora"));
-    app.themes->themes.insert(app.themes->themes.begin(), theme);
-    app.themes->selectedTheme = theme;
-    app.MakeFilm("Para likear", 2);
-    ASSERT_TRUE(app.Save());
-    filmId = app.films->currentFDataID;
-    author = app.user->userDataInDatabase.uid;
-  }
-  auto watch = [&](CommunityApp& app) {
-    ScenesData::ServerFilmData record;
-    record.userID = author;
-    app.films->currentFilmData = ScenesData::FilmFromRecord(filmId, record, theme->id);
-    app.films->currentFDataID = filmId;
-    PlayerScreen* screen = BuildPlayerScreen(app.engine);
-    app.Settle();
-    return screen;
-  };
+  const auto [filmId, author] = ChildsStory(theme, "Para likear");
+  ASSERT_FALSE(filmId.empty());
+  auto watch = [&](CommunityApp& app) { return Watch(app, filmId, author, theme->id); };
   auto serverLikes = [&](CommunityApp& app) {
     int likes = -1;
     app.client->UpdateLikeFilmDataFromServer(theme->id, filmId, [&](int n) { likes = n; });
@@ -319,17 +324,8 @@ TEST_F(PanelsTest, AnAdministratorDeletingAChildsStoryFromThePlayerRemovesItsKey
   const auto admin = Seeded(env, "admin");
   if (!admin) GTEST_SKIP() << "the seeded administrator's password is not at hand";
   auto theme = Theme("-DeleteTheme" + std::to_string(::getpid()), "Borrar");
-  std::string filmId, author;
-  {
-    CommunityApp app(config);
-    ASSERT_TRUE(app.SignUp("deleted", "Autora"));
-    app.themes->themes.insert(app.themes->themes.begin(), theme);
-    app.themes->selectedTheme = theme;
-    app.MakeFilm("Para borrar", 2);
-    ASSERT_TRUE(app.Save());
-    filmId = app.films->currentFDataID;
-    author = app.user->userDataInDatabase.uid;
-  }
+  const auto [filmId, author] = ChildsStory(theme, "Para borrar");
+  ASSERT_FALSE(filmId.empty());
   const std::string keyframes = "/historias/" + author + "/" + filmId;
   const std::string summary = "/historias/mdata/" + theme->id + "/" + filmId;
   ASSERT_TRUE(Get(env, keyframes).is_array());
@@ -337,12 +333,7 @@ TEST_F(PanelsTest, AnAdministratorDeletingAChildsStoryFromThePlayerRemovesItsKey
   CommunityApp app(config);
   app.Screen();
   ASSERT_TRUE(app.SignIn(admin->email, admin->password));
-  ScenesData::ServerFilmData record;
-  record.userID = author;
-  app.films->currentFilmData = ScenesData::FilmFromRecord(filmId, record, theme->id);
-  app.films->currentFDataID = filmId;
-  PlayerScreen* screen = BuildPlayerScreen(app.engine);
-  app.Settle();
+  PlayerScreen* screen = Watch(app, filmId, author, theme->id);
   ASSERT_TRUE(screen->deleteForAdmins->ActiveInHierarchy());
   Events::BoolCallback answer;
   Listen<const std::string&, const Events::BoolCallback&> ask(
