@@ -99,6 +99,12 @@ void FirebaseAuthManager::SaveFilmDataToServer(const std::string& themeId, const
 }
 
 void FirebaseAuthManager::DeleteFilmDataFromTheme(const std::string& themeId, const std::string& filmId) {
+  // A new story still carries its device number until its first save: nothing of it is filed
+  // in any challenge, and the rules would only refuse the request.
+  if (ScenesData::IsDeviceFilmId(filmId)) {
+    Log::Debug("Server: DeleteFilmDataFromTheme: " + filmId + " is not filed yet");
+    return;
+  }
   DbCall call{"DeleteFilmDataFromTheme", HttpMethod::Delete, backend::layout::FilmMeta(themeId, filmId),
               backend::JsonSuffix::Direct};
   call.withToken = true;

@@ -199,6 +199,18 @@ TEST_F(BackendClient, HostileIdsNeverLeaveTheDevice) {
   }
 }
 
+TEST_F(BackendClient, AStoryNotSavedYetIsNotDeletedFromAChallenge) {
+  auto app = MakeApp();
+  SignUp(*app, UniqueEmail("unsaved"), "clave-segura-7");
+  app->Settle();
+  const size_t before = app->client->Http().PendingCount();
+  app->client->DeleteFilmDataFromTheme("-NhHistoriasPrivadas", "521");  // a new story's device number
+  EXPECT_EQ(app->client->Http().PendingCount(), before);
+  app->client->DeleteFilmDataFromTheme("-NhHistoriasPrivadas", "-NfilmKey00000000001");
+  EXPECT_EQ(app->client->Http().PendingCount(), before + 1);
+  app->Settle();
+}
+
 TEST_F(BackendClient, LikesArrivingTogetherAreAllCounted) {
   auto owner = MakeApp();
   SignUp(*owner, UniqueEmail("owner"), "clave-segura-7");
