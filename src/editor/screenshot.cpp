@@ -46,3 +46,9 @@ void Screenshot::LateUpdate() {
     copyTex = true;
   }
 }
+
+void Screenshot::OnDestroy() {
+  if (!takeShot && !copyTex) return;
+  takeShot = copyTex = false;
+  if (CopyTexture) CopyTexture(texture);
+}

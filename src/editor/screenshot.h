@@ -36,6 +36,9 @@ class Screenshot : public engine::Component {
  protected:
   void Start() override;
   void LateUpdate() override;
+  // A capture not handed over yet goes to its caller now: the film maker can close in the frame
+  // of a save (the side menu's save and "Más tarde"), and the store waits for that picture.
+  void OnDestroy() override;
 
  private:
   bool Capture();

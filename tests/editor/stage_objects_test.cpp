@@ -381,6 +381,19 @@ TEST_F(StageSave, ThumbnailOnlyFromTheFirstKeyframeAndOneFrameLater) {
   EXPECT_EQ(store->currentFilmData->thumb->GetImage().GetPixel(0, 0).a, 255);
 }
 
+// Leaving the film maker in the frame of a save destroys the stage before its capture is handed
+// over: it is handed over then, to this story; a later story's capture is not written as this
+// one's picture.
+TEST_F(StageSave, ACaptureStillPendingWhenTheStageCloses) {
+  store->currentSceneId = 1;
+  Events::OnSaveScene.Invoke();
+  ASSERT_TRUE(store->thumbRequested);
+  scenario->screenshot->GetNode()->Destroy();
+  EXPECT_FALSE(store->thumbRequested);
+  ASSERT_TRUE(store->currentFilmData->thumb);
+  EXPECT_EQ(store->currentFilmData->thumb->Width(), 320);
+}
+
 // Next saves keyframe 1 and shows keyframe 2 in the same frame: the thumbnail must still be
 // the stage the user left.
 TEST_F(StageSave, ThumbnailShowsTheStageAsItWasWhenAsked) {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <set>
 #include <string>
 
 #include "backend_env.h"
@@ -302,6 +303,69 @@ TEST_P(BothRenderers, ADeviceStoryWithTwoKeyframesAndAWalkIsSavedAndFoundInMisHi
   EXPECT_LT(journey::ShareChanged(empty, reopened, kRight), 0.01);
   platform::SettingsStore store(dir / "data" / "settings.db");
   EXPECT_EQ(store.GetString("Films_ids", ""), index);
+}
+
+// ------------------------------------------------------------ registering with device stories
+
+namespace accounts {
+constexpr const char* kSideMenu = "tap 64 64\n";           // the hamburger, on the main menu and in the film maker
+constexpr const char* kLater = "tap 735 435\n";            // "Más tarde"
+constexpr const char* kSideRegister = "tap 210 500\n";     // its "REGISTRATE!"
+constexpr const char* kUserName = "tap 680 160\n";
+constexpr const char* kEmail = "tap 680 248\n";
+constexpr const char* kPassword = "tap 680 336\n";
+constexpr const char* kRegister = "tap 640 436\n";         // "¡Registrarme!"
+const Box kCardPictures[] = {{104, 232, 188, 104}, {324, 232, 188, 104}, {544, 232, 188, 104}, {764, 232, 188, 104}};
+constexpr engine::Rgba8 kSky{160, 218, 255, 255};          // the top of the stage's picture
+}  // namespace accounts
+
+// A story made in the film maker and left through the side menu: "Querés guardar tu historia?"
+// yes, "¿Querés mandar tu historia al desafío?" later; the app saves it and shows "Mis historias".
+std::string MakeStory(const std::string& name, bool first) {
+  using namespace story;
+  return std::string(kNewStory) + "wait 1\n" + (first ? std::string(kYes) + "wait 1\n" : std::string()) + kNameField +
+         "type " + name + "\n" + kNameDone + "wait 2\n" + kAdd + "wait 0.2\n" + kCharacters + "wait 0.2\n" +
+         kSecondCharacter + "wait 0.5\n" + accounts::kSideMenu + "wait 0.5\n" + kYes + "wait 0.5\n" +
+         accounts::kLater + "wait 2\n";
+}
+
+TEST_F(WindowJourney, RegisteringWithThreeDeviceStoriesMovesThemToTheAccount) {
+  UseSharedServer();
+  if (HasFatalFailure()) return;
+  using namespace accounts;
+  const std::string email = "ventana-" + std::to_string(::getpid()) + "@historias.test";
+  const std::string script = std::string(story::kIntroToMenu) + story::kMyStories + "wait 1\n" + MakeStory("Uno", true) +
+                             MakeStory("Dos", false) + MakeStory("Tres", false) +
+                             "screenshot " + Shot("device") + "\n" + kSideMenu + "wait 0.5\n" + kSideRegister +
+                             "wait 1\n" + kUserName + "type Ventanera\n" + kEmail + "type " + email + "\n" + kPassword +
+                             "type clave-de-ventana-1\n" + kRegister +
+                             "wait 12\n" +  // the answer, the move of the stories, the popups gone
+                             story::kMyStories + "wait 3\n"
+                             "screenshot " + Shot("account") + "\n";
+  ASSERT_EQ(Run("register", script), 0) << Log("register");
+
+  // Stored: the account on the device, and the three stories under it on the server.
+  platform::SettingsStore store(dir / "data" / "settings.db");
+  EXPECT_EQ(store.GetString("email"), email);
+  const std::string uid = store.GetString("uid"), token = store.GetString("token");
+  ASSERT_FALSE(uid.empty());
+  httplib::Client client(backend.host, backend.port);
+  const std::string query = "/historias/mdata/-NhHistoriasPrivadas.json?orderBy=%22userID%22&equalTo=%22" + uid +
+                            "%22&auth=" + token;
+  const auto answer = client.Get(query.c_str());
+  ASSERT_TRUE(answer);
+  const nlohmann::json films = nlohmann::json::parse(answer->body, nullptr, false);
+  ASSERT_TRUE(films.is_object()) << answer->body;
+  std::set<std::string> names;
+  for (const auto& [id, film] : films.items()) names.insert(film.value("name", ""));
+  EXPECT_EQ(names, (std::set<std::string>{"Uno", "Dos", "Tres"})) << answer->body;
+
+  // Drawn: three cards with their stories' pictures before and after (none left blank by the
+  // move), and no fourth.
+  const engine::Image device = Load("device"), account = Load("account");
+  for (const engine::Image* shot : {&device, &account})
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(journey::ShareNear(*shot, kCardPictures[i], kSky, 40) > 0.2, i < 3) << (shot == &device ? "device " : "account ") << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, BothRenderers, ::testing::Values("gl", "software"),
