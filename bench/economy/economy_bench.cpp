@@ -1,9 +1,13 @@
-// The market with every item of the seeded catalogues plus the shipped ones (about 150, each
+// The market with every item of the seeded catalogues plus the shipped ones (about 200, each
 // with its preview), on the real headless engine and UI kit at 1280 x 720:
-// - the first opening, pictures decoded from the files (goal: under 100 ms);
+// - the first opening, the garment previews not decoded yet (props and backgrounds come with
+//   the catalogue, as in the app) (goal: under 100 ms);
 // - opening it again (goal: within one frame, 16.7 ms);
-// - a frame while the grid is dragged (goal: at most 16.7 ms, 60 frames a second).
-// Each figure is the wall time from the event to the end of the frame that shows it.
+// - a frame while the grid is dragged, at once after the first opening while the pictures out of
+//   sight still come in (/0), and once they all have (/1) (goal: 95th percentile at most
+//   16.7 ms, 60 frames a second).
+// Each figure is the wall time from the event to the end of the frame that shows it; "ratio" is
+// the figure over its goal (below 1 meets it).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -100,7 +104,8 @@ void BM_MarketFirstOpen(benchmark::State& state) {
   }
   state.counters["items"] = static_cast<double>(items);
   state.counters["median_ms"] = Median(ms);
-  state.counters["goal_ratio"] = Median(ms) / 100.0;  // below 1 meets the goal
+  state.counters["ratio"] = Median(ms) / 100.0;
+  state.counters["goal"] = 1.0;
 }
 BENCHMARK(BM_MarketFirstOpen)->Iterations(5)->Unit(benchmark::kMillisecond);
 
@@ -114,13 +119,18 @@ void BM_MarketOpenAgain(benchmark::State& state) {
     ms.push_back(app.OpenMs());
   }
   state.counters["median_ms"] = Median(ms);
-  state.counters["goal_ratio"] = Median(ms) / kFrame;
+  state.counters["ratio"] = Median(ms) / kFrame;
+  state.counters["goal"] = 1.0;
 }
 BENCHMARK(BM_MarketOpenAgain)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 void BM_MarketScrollFrame(benchmark::State& state) {
   MarketApp app;
   app.OpenMs();
+  if (state.range(0))  // every picture in: the pictures come a few a frame
+    while (std::any_of(app.market->Buttons().begin(), app.market->Buttons().end(),
+                       [](const auto& b) { return b && !b->HasPicture(); }))
+      app.engine.Step(1.0 / 60.0);
   engine::Input& input = app.engine.GetInput();
   const engine::Vec2 start{640, 520};
   input.InjectMouseDown(start);
@@ -141,9 +151,10 @@ void BM_MarketScrollFrame(benchmark::State& state) {
   std::sort(ms.begin(), ms.end());
   state.counters["median_ms"] = Median(ms);
   state.counters["p95_ms"] = ms.empty() ? 0 : ms[ms.size() * 95 / 100];
-  state.counters["goal_ratio"] = (ms.empty() ? 0 : ms[ms.size() * 95 / 100]) / kFrame;
+  state.counters["ratio"] = (ms.empty() ? 0 : ms[ms.size() * 95 / 100]) / kFrame;
+  state.counters["goal"] = 1.0;
 }
-BENCHMARK(BM_MarketScrollFrame)->Iterations(240)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MarketScrollFrame)->Arg(0)->Arg(1)->Iterations(240)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

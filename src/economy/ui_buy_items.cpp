@@ -49,9 +49,16 @@ std::string UIBuyItems::PicturePath(const ItemData& item) {
   }
 }
 
-engine::TexturePtr UIBuyItems::Picture(const ItemData& item) {
+engine::TexturePtr UIBuyItems::Picture(const ItemData& item) { return Picture(item, 0); }
+
+engine::TexturePtr UIBuyItems::Picture(const ItemData& item, int width) {
   const std::string path = PicturePath(item);
-  if (item.bundleName.empty()) return SOData::LoadPackaged(path);
+  if (item.bundleName.empty()) {
+    if (width <= 0) return SOData::LoadPackaged(path);
+    // The same names as the stage's pictures, never one from outside the app's own.
+    if (!SOData::IsPackagedName(path)) return SOData::LoadPackaged(path);
+    return engine::Resources::Default().LoadTexture(path, width, 0);
+  }
   Data* data = Data::Instance();
   if (!data || !data->bundlesManager) return nullptr;
   return data->bundlesManager->LoadSprite(item.bundleName, path);

@@ -43,6 +43,9 @@ class UIBuyItems : public engine::Component {
   static std::string PicturePath(const ItemData& item);
   // The picture itself (from the pack store or the resources); null when missing.
   static engine::TexturePtr Picture(const ItemData& item);
+  // The same, a drawn picture rasterized `width` pixels wide (its height follows): a preview
+  // made for its cell instead of the full stage size. Pack pictures come as they are.
+  static engine::TexturePtr Picture(const ItemData& item, int width);
 
   // The dialog of the scene being shown; null when there is none.
   static UIBuyItems* Instance() { return mInstance.Get(); }

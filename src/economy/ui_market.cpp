@@ -1,5 +1,8 @@
 #include "economy/ui_market.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/data.h"
 #include "app/events.h"
 #include "economy/catalogues_data.h"
@@ -7,6 +10,7 @@
 #include "economy/ui_buy_items.h"
 #include "engine/engine.h"
 #include "engine/node.h"
+#include "engine/ui_scroll_view.h"
 #include "engine/ui_image.h"
 #include "engine/ui_text.h"
 #include "ui/kit.h"
@@ -27,17 +31,48 @@ bool Owned(const ItemData& item) {
   return data && data->inventory && data->inventory->CanUse(item);
 }
 
+// Preview widths come in steps, so cells of nearly one size share their rasterized pictures.
+// Not laid out yet (no size): the picture at its own size.
+int PreviewWidth(float pixels) {
+  constexpr int kStep = 32;
+  if (pixels < 1.0f) return 0;
+  const int w = static_cast<int>(std::ceil(pixels / kStep)) * kStep;
+  return std::min(w, 1024);
+}
+
+engine::Rect ScreenRectOf(const engine::Node* node) {
+  const auto* rect = node ? node->GetComponent<engine::RectTransform>() : nullptr;
+  return rect ? rect->ScreenRect() : engine::Rect{};
+}
+
+bool Overlap(const engine::Rect& a, const engine::Rect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
 }  // namespace
 
 void MarketButton::Init(UIMarket* owner, int index, const std::shared_ptr<ItemData>& itemData) {
   market = owner;
   id = index;
   item = itemData;
-  if (image && item) {
-    image->sprite = UIBuyItems::Picture(*item);
-    image->color = image->sprite ? engine::Color{1, 1, 1, 1} : engine::Color{1, 1, 1, 0};
+  hasPicture_ = false;
+  // The picture comes when the cell is first in sight (or in a spare moment before).
+  if (image) {
+    image->sprite = nullptr;
+    image->color = engine::Color{1, 1, 1, 0};
   }
   Refresh();
+}
+
+void MarketButton::LoadPicture() {
+  if (hasPicture_) return;
+  hasPicture_ = true;
+  if (!image || !item) return;
+  // Props and backgrounds share the stage's pictures, loaded with the catalogue; a garment's
+  // preview is only ever shown small, so it is rasterized at the size of its cell.
+  const int width = item->type == ItemData::types::CLOTH ? PreviewWidth(ScreenRectOf(image->GetNode()).w) : 0;
+  image->sprite = UIBuyItems::Picture(*item, width);
+  image->color = image->sprite ? engine::Color{1, 1, 1, 1} : engine::Color{1, 1, 1, 0};
 }
 
 void MarketButton::Refresh() {
@@ -65,6 +100,30 @@ void MarketButton::Clicked() {
 
 void MarketButton::OnConfirm(bool bought) {
   if (bought) Refresh();
+}
+
+void UIMarket::LateUpdate() {
+  if (!IsOpen() || picturesPending_ == 0 || !container) return;
+  engine::ScrollView* view = container->scrollView.Get();
+  const engine::Rect sight = ScreenRectOf(view ? (view->viewport ? view->viewport->GetNode() : view->GetNode()) : nullptr);
+  // The first frame after building shows every cell in sight whole; afterwards a few pictures a
+  // frame, those scrolled into sight first, so no frame of a drag stalls on a row of them.
+  int budget = firstFrame_ ? -1 : kPicturesPerFrame;
+  const bool first = firstFrame_;
+  firstFrame_ = false;
+  for (const bool wantInSight : {true, false}) {
+    for (const auto& b : buttons_) {
+      if (budget == 0) return;
+      if (!b || b->HasPicture()) continue;
+      engine::Node* cell = b->GetNode();
+      const bool inSight = cell->ActiveInHierarchy() && Overlap(sight, ScreenRectOf(cell));
+      if (inSight != wantInSight) continue;
+      b->LoadPicture();
+      --picturesPending_;
+      if (budget > 0) --budget;
+    }
+    if (first) budget = kPicturesPerFrame;
+  }
 }
 
 void UIMarket::Start() {
@@ -126,6 +185,8 @@ void UIMarket::Rebuild() {
     button->Init(this, static_cast<int>(i), item);
     buttons_.emplace_back(button);
   });
+  picturesPending_ = buttons_.size();
+  firstFrame_ = true;
   ApplyShelf();
 }
 

@@ -34,8 +34,14 @@ class MarketButton : public engine::Component {
   void Init(UIMarket* owner, int index, const std::shared_ptr<ItemData>& itemData);
   // Price badge or owned mark.
   void Refresh();
+  // The item's picture into `image`, once.
+  void LoadPicture();
+  bool HasPicture() const { return hasPicture_; }
   void Clicked();
   void OnConfirm(bool bought);
+
+ private:
+  bool hasPicture_ = false;
 };
 
 class UIMarket : public engine::Component {
@@ -60,9 +66,14 @@ class UIMarket : public engine::Component {
   // Builds the entries when the catalogue has changed since they were built; otherwise only
   // refreshes prices and owned marks, so opening again costs almost nothing.
   void Rebuild();
+  // Pictures come lazily: the first frame after building draws those of every cell in sight,
+  // each later frame this many more (cells scrolled into sight first), so the first opening
+  // decodes only what shows and the rest is ready within about a second.
+  static constexpr int kPicturesPerFrame = 2;
 
  protected:
   void Start() override;
+  void LateUpdate() override;
   void OnDestroy() override;
 
  private:
@@ -72,6 +83,8 @@ class UIMarket : public engine::Component {
   std::vector<engine::Ref<MarketButton>> buttons_;
   Shelf shelf_ = Shelf::ALL;
   bool dirty_ = true;
+  size_t picturesPending_ = 0;
+  bool firstFrame_ = false;
 };
 
 // The panel, closed, on the overlays' canvas.

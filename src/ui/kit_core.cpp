@@ -54,6 +54,10 @@ engine::TexturePtr Rasterise(const std::string& svg, int width, int height, cons
 }  // namespace
 
 Kit& Kit::For(engine::Engine& engine) {
+  // The kit lives on a top-level node of its own: look there before walking the whole world,
+  // since every control asks for it and a list of hundreds of entries made that walk quadratic.
+  for (engine::Node* root : engine.RootNodes())
+    if (auto* kit = root->GetComponent<Kit>()) return *kit;
   if (auto* existing = engine.FindComponent<Kit>(true)) return *existing;
   engine::Node* node = engine.CreateNode("UIKit");
   node->SetPersistent(true);

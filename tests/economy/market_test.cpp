@@ -2,6 +2,8 @@
 // real engine with a manual clock, on the real profile, inventory and settings store.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "../backend/backend_test_app.h"
 #include "app/data.h"
 #include "app/events.h"
@@ -276,6 +278,35 @@ TEST_F(MarketTest, ATapOnAMarketItemOpensThePurchaseDialog) {
   Frames(2);
   // Open past the dialog's first frame (its start must not close it).
   EXPECT_TRUE(dialog->IsOpen());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MarketTest, PicturesComeFirstForTheCellsInSightAndSoonForTheRest) {
+  engine.SetBackend(std::make_unique<engine::HeadlessBackend>(1280, 720));
+  std::string objects;
+  for (int i = 0; i < 40; ++i) objects += std::string(i ? "," : "") + R"({"partName": "cat", "price": 5})";
+  Catalogue((R"({"a": {"isActive": true, "objects": [)" + objects + "]}}").c_str());
+  Events::OnOpenMarket.Invoke(MenuData::MenuCategories::MAIN);
+  Frames(1);
+  const auto& buttons = market->Buttons();
+  ASSERT_EQ(buttons.size(), 40u);
+  // The first cells show; the last ones are below the fold and have no picture yet.
+  EXPECT_TRUE(buttons.front()->HasPicture());
+  EXPECT_TRUE(buttons.front()->image->sprite);
+  EXPECT_FALSE(buttons.back()->HasPicture());
+  const size_t shown = std::count_if(buttons.begin(), buttons.end(), [](const auto& b) { return b->HasPicture(); });
+  EXPECT_GT(shown, 7u);
+  EXPECT_LT(shown, 40u);
+  // A few more each frame, until every cell has its own.
+  Frames(static_cast<int>((40 - shown) / UIMarket::kPicturesPerFrame) + 1);
+  for (const auto& b : buttons) EXPECT_TRUE(b->HasPicture() && b->image->sprite) << b->id;
+  // Opening again builds nothing and keeps them.
+  market->Close();
+  Events::OnOpenMarket.Invoke(MenuData::MenuCategories::MAIN);
+  EXPECT_TRUE(market->Buttons().back()->image->sprite);
 }
 
 }  // namespace
