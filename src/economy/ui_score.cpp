@@ -43,10 +43,11 @@ void UIScore::Start() {
   const std::string& scene = GetEngine().Scenes().CurrentScene();
   if (panel) panel->SetActive(ShownIn(scene));
   // The film maker's save button owns the top right corner and its palettes the middle: there
-  // the counter stands in the toolbar row, left of the save button, and the palettes themselves
-  // are the shop, so the market's door stays in the menus.
+  // the counter stands in the top row, in the middle where the stage's skies leave room (just
+  // left of the save button it sat over the first background's cloud, which peeked out under
+  // it like a stray shadow); its bottom menu has the market's door.
   if (panel && scene == "Game") {
-    if (auto* rect = panel->GetComponent<engine::RectTransform>()) rect->Pin({1.0f, 1.0f}, {300, 76}, {-312, -24});
+    if (auto* rect = panel->GetComponent<engine::RectTransform>()) rect->Pin({0.5f, 1.0f}, {300, 76}, {-130, -24});
     if (engine::Node* door = panel->Find("Market")) door->SetActive(false);
   }
   OnUpdateScore();
