@@ -51,6 +51,7 @@ bool HeadlessBackend::CreateGl() {
     renderer_ = nullptr;
   }
   if (renderer_) {
+    glFlush_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFlush"));
     device_ = std::make_unique<RenderDevice>(renderer_);
     screen_ = Texture::CreateTarget(width_, height_, "screen");
     if (device_->SetTarget(screen_.get())) {
@@ -80,6 +81,7 @@ void HeadlessBackend::Release() {
   renderer_ = nullptr;
   surface_ = nullptr;
   window_ = nullptr;
+  glFlush_ = nullptr;
 }
 
 void HeadlessBackend::Resize(int width, int height) {
@@ -105,7 +107,13 @@ bool HeadlessBackend::Render(Engine& engine) {
   device_->BeginFrame();
   SceneRenderer::RenderFrame(engine, *device_, screen_.get());
   const bool drew = device_->EndFrame();
-  if (drew) SDL_RenderFlush(renderer_);
+  if (drew) {
+    SDL_RenderFlush(renderer_);
+    // Nothing is ever presented here, so GL would keep the frame's drawing queued: a software
+    // GL (Mesa's llvmpipe) then draws it only when a picture it uses changes, making the next
+    // texture upload (a video frame) wait for the whole frame. Flushed, it draws meanwhile.
+    if (glFlush_) glFlush_();
+  }
   return drew;
 }
 

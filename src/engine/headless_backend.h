@@ -46,6 +46,7 @@ class HeadlessBackend : public RenderBackend {
   SDL_Window* window_ = nullptr;    // GL only
   SDL_Surface* surface_ = nullptr;  // software only
   SDL_Renderer* renderer_ = nullptr;
+  void (*glFlush_)() = nullptr;  // GL only
   std::unique_ptr<RenderDevice> device_;
   TexturePtr screen_;  // GL only
 };

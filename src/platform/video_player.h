@@ -3,10 +3,13 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct mpv_handle;
@@ -21,6 +24,10 @@ class VideoPlayer {
     int maxWidth = 1280;   // frames are drawn at the video's size, at most this big
     int maxHeight = 720;
     bool loop = false;
+    // The app's clock drives the video instead of the wall clock: frames move on only through
+    // Advance, Play waits for the first frame and the end comes at the clip's length in app
+    // time, so a run on a manual clock shows the same frames at the same steps every time.
+    bool appClock = false;
   };
 
   static std::unique_ptr<VideoPlayer> Create(Options options, std::string* error = nullptr);
@@ -38,9 +45,11 @@ class VideoPlayer {
   double Time() const;
   const std::string& Address() const { return address_; }
 
-  // Main thread, once per app frame: takes mpv's news (prepared, end, error) and draws a new
-  // frame when one is due. True when Frame() changed.
+  // Main thread, once per app frame: takes mpv's news (prepared, end, error) and the newest
+  // frame drawn (on the player's own render thread). True when Frame() changed.
   bool Poll();
+  // With appClock: `seconds` of app time have passed; steps to the frame due by then.
+  void Advance(double seconds);
 
   bool IsPrepared() const { return prepared_; }
   bool HasEnded() const { return ended_; }
@@ -60,11 +69,34 @@ class VideoPlayer {
   VideoPlayer() = default;
   void Command(std::initializer_list<const char*> args);
   void ReadVideoSize();
+  void ProcessEvents();
+  bool TakeFrame();
+  // appClock: runs mpv's news and takes frames until a new frame came (true), or the file
+  // ended, failed or took too long.
+  bool WaitForFrame(double seconds);
+  void Wake();
+  void RenderLoop();
 
   Options options_;
   mpv_handle* mpv_ = nullptr;
   mpv_render_context* render_ = nullptr;
-  std::atomic<bool> redraw_{false};
+  // The render thread draws into its own buffer and hands it over under mutex_.
+  std::thread renderThread_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable frameReady_;
+  bool redraw_ = false;
+  bool quit_ = false;
+  int wantWidth_ = 0, wantHeight_ = 0;
+  std::vector<uint8_t> ready_;
+  int readyWidth_ = 0, readyHeight_ = 0;
+  bool readyFresh_ = false;
+  // appClock: where the app's clock stands in the clip, and the time of the frame shown.
+  double clock_ = 0.0;
+  double shownTime_ = 0.0;
+  double frameDuration_ = 1.0 / 30.0;
+  double duration_ = 0.0;
+  bool endPending_ = false;
   std::string address_;
   std::string error_;
   bool loaded_ = false;

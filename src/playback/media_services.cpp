@@ -89,10 +89,12 @@ const std::filesystem::path& MediaServices::Pictures() {
   return pictures_;
 }
 
-VideoManager* MediaServices::BuildChallengeVideo(engine::Node* parent, float width, float height, bool headless) {
+VideoManager* MediaServices::BuildChallengeVideo(engine::Node* parent, float width, float height, bool headless,
+                                                 bool appClock) {
   engine::Node* container = ui::Pinned(parent, "VideoContainer", {0.5f, 0.5f}, {width, height});
   platform::VideoPlayer::Options options;
   options.audio = !headless;
+  options.appClock = appClock;
   options.loop = false;
   auto* screen = container->AddComponent<VideoScreen>(options);
   screen->clip = (assets_ / "video" / "intro.mp4").string();

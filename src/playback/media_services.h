@@ -33,8 +33,10 @@ class MediaServices {
   // plays instead); plain http is allowed only to a loopback base (the local stand-in).
   void SetVideoService(std::string base, std::string key);
   // The main panel's challenge video under `parent`: the picture (`width` x `height` canvas
-  // units, centred), the stream lookup and the VideoManager the main menu calls.
-  VideoManager* BuildChallengeVideo(engine::Node* parent, float width, float height, bool headless = false);
+  // units, centred), the stream lookup and the VideoManager the main menu calls. With
+  // `appClock` (runs on a manual clock) the video follows the app's clock, frame by frame.
+  VideoManager* BuildChallengeVideo(engine::Node* parent, float width, float height, bool headless = false,
+                                    bool appClock = false);
 
   // Under the scene's overlay canvas: the share panel, the share popup and the export panel,
   // hidden; in the film maker ("Game") also the photo button and its flash, in the player

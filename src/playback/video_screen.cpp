@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/engine.h"
 #include "engine/image.h"
 #include "engine/ui_image.h"
 #include "platform/log.h"
@@ -67,7 +68,12 @@ void VideoScreen::OnDisable() {
 }
 
 void VideoScreen::Update() {
-  if (!player_ || !player_->Poll()) return;
+  if (!player_) return;
+  if (playing_) player_->Advance(GetEngine().DeltaTime());
+  player_->Poll();
+  // Counted, not Poll's answer: on the app's clock a frame also arrives inside Play.
+  if (player_->FramesDrawn() == shownFrames_) return;
+  shownFrames_ = player_->FramesDrawn();
   const int w = player_->FrameWidth(), h = player_->FrameHeight();
   if (!texture_ || texture_->Width() != w || texture_->Height() != h) {
     texture_ = engine::Texture::FromImage(engine::Image(w, h), "video");

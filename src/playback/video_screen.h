@@ -51,6 +51,7 @@ class VideoScreen : public engine::Component {
   engine::TexturePtr texture_;
   std::vector<std::pair<int, std::function<void()>>> endHandlers_;
   int nextHandler_ = 1;
+  uint64_t shownFrames_ = 0;
   bool playing_ = false;
   bool failed_ = false;
 };

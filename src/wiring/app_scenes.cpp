@@ -60,7 +60,9 @@ void AttachChallengeVideo(engine::Engine& engine, MediaServices& media, bool hea
   MainMenu* menu = engine.FindComponent<MainMenu>(true);
   engine::Node* box = engine.FindRecursive("Video");
   if (!menu || !box) return;
-  VideoManager* video = media.BuildChallengeVideo(box, 760, 400, headless);
+  // Scripted and headless runs step a manual clock: the video follows it frame by frame, so its
+  // end (which opens the stories) falls on the same step every run.
+  VideoManager* video = media.BuildChallengeVideo(box, 760, 400, headless, engine.GetManualClock() != nullptr);
   menu->playVideo = [box, video] {
     box->SetActive(true);
     video->LoadAndPlay();
@@ -91,11 +93,9 @@ std::optional<std::string> AppScenes::Register(engine::Engine& engine, std::stri
   StageScenes::RegisterFromKit(scenes, kit, AddMovement, [](engine::Engine& e) { BuildPlayerScreen(e); },
                         [](engine::Engine& e) { MenuScenes::BuildFilmMakerMenus(e); });
   MenuScenes::Register(scenes, kit.overlays);  // "Login", "UserScreen"
-  // The main panel plays the selected challenge's video in the menu's video area. Not in
-  // headless runs: they step a manual clock while the video plays on the wall clock, so its end
-  // (which opens the stories) would fall on a different scripted frame every run.
+  // The main panel plays the selected challenge's video in the menu's video area.
   scenes.AddLoadedHook([this, &engine](const std::string& name) {
-    if (name == "MainMenu" && media_ && !options_.headless) AttachChallengeVideo(engine, *media_, false);
+    if (name == "MainMenu" && media_) AttachChallengeVideo(engine, *media_, options_.headless);
   });
   RegisterDevScenes(scenes);
   // Each community panel can be shown alone, on the app state it works on.

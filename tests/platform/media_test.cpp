@@ -267,6 +267,47 @@ TEST(VideoPlayerTest, AMissingFileIsAnErrorNotAFrame) {
   EXPECT_TRUE(player->Frame().empty());
 }
 
+// On the app's clock: the first frame is there when Play returns, one frame of the 30 a second
+// clip follows every two 60 Hz steps, the end comes on the step that reaches the clip's 2 s,
+// and two players show the same picture at the same step, however fast the machine is.
+TEST(VideoPlayerTest, OnTheAppsClockFramesAndTheEndFollowItsSteps) {
+  struct Run {
+    uint64_t framesAtOneSecond = 0;
+    int endStep = -1;
+    std::vector<uint8_t> pictureAtStep45;
+  };
+  auto play = [](bool sleepy) {
+    Run run;
+    platform::VideoPlayer::Options options;
+    options.appClock = true;
+    auto player = platform::VideoPlayer::Create(options);
+    if (!player) return run;
+    int ended = 0;
+    player->onEndReached = [&] { ++ended; };
+    player->Play((kClips / "challenge_256.mp4").string());
+    EXPECT_TRUE(player->IsPrepared());
+    EXPECT_EQ(player->FramesDrawn(), 1u);
+    for (int step = 1; step <= 150 && run.endStep < 0; ++step) {
+      // A slow machine: wall time passing between steps changes nothing.
+      if (sleepy && step % 20 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      player->Advance(1.0 / 60);
+      player->Poll();
+      if (step == 45) run.pictureAtStep45 = player->Frame();
+      if (step == 60) run.framesAtOneSecond = player->FramesDrawn();
+      if (ended) run.endStep = step;
+    }
+    EXPECT_LE(ended, 1);
+    return run;
+  };
+  const Run quick = play(false), slow = play(true);
+  EXPECT_EQ(quick.framesAtOneSecond, 31u);
+  EXPECT_EQ(quick.endStep, 120);
+  EXPECT_EQ(slow.framesAtOneSecond, quick.framesAtOneSecond);
+  EXPECT_EQ(slow.endStep, quick.endStep);
+  ASSERT_FALSE(quick.pictureAtStep45.empty());
+  EXPECT_TRUE(slow.pictureAtStep45 == quick.pictureAtStep45);
+}
+
 // --- export ---
 
 namespace {
