@@ -17,6 +17,7 @@
 #include "engine/sdl_backend.h"
 #include "platform/data_folder.h"
 #include "platform/log.h"
+#include "platform/random.h"
 #include "playback/film_export.h"
 #include "records/text.h"
 #include "script_player.h"
@@ -29,6 +30,7 @@
 namespace {
 
 constexpr double kFrameStep = ScriptPlayer::kFrameStep;
+constexpr uint64_t kScriptedSeed = 20261224;
 
 struct LaunchOptions {
   bool help = false;
@@ -202,6 +204,8 @@ int main(int argc, char** argv) {
   const bool manual = options.headless || !script.empty() || options.frames.has_value();
   std::unique_ptr<engine::Clock> clock;
   if (manual) clock = std::make_unique<engine::ManualClock>(kFrameStep);
+  // So do their draws of chance (where a prop lands, the parental gate's question).
+  if (manual) platform::Random::Seed(kScriptedSeed);
   engine::Engine engine(std::move(clock));
 
   if (options.headless) {

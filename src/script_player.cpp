@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "engine/render_backend.h"
 #include "platform/http_client.h"
+#include "platform/process.h"
 
 bool ParseNumber(const std::string& s, double* out) {
   const char* end = s.data() + s.size();
@@ -99,7 +100,8 @@ bool ScriptPlayer::Settle() {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::seconds(kSettleSeconds);
   bool waited = false;
-  while (platform::HttpClient::PendingEverywhere() > 0 && Clock::now() < deadline && !Quit()) {
+  while ((platform::HttpClient::PendingEverywhere() > 0 || platform::ChildProcess::RunningEverywhere() > 0) &&
+         Clock::now() < deadline && !Quit()) {
     waited = true;
     Frame();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -176,8 +178,8 @@ bool ScriptPlayer::Run(const ScriptStep& s) {
     Frame();
   } else if (s.command == "wait") {
     // App time alone does not wait for the server: a fast machine runs a scripted second in a
-    // few milliseconds. So a wait also lets outstanding answers arrive, before and after its
-    // frames, and gives what an answer started a moment on screen.
+    // few milliseconds. So a wait also lets outstanding answers arrive (and a running export
+    // finish), before and after its frames, and gives what an answer started a moment on screen.
     const int frames = n[0] > 0 ? FramesFor(n[0]) : 0;
     Settle();
     for (int i = 0; i < frames && !Quit(); ++i) Frame();

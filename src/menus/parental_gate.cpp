@@ -7,6 +7,7 @@
 #include "engine/node.h"
 #include "engine/ui_input_field.h"
 #include "engine/ui_text.h"
+#include "platform/log.h"
 #include "platform/random.h"
 #include "records/text.h"
 
@@ -27,6 +28,8 @@ void ParentalGate::OnParentalGate(const DoneCallback& onDone, const Action& doNe
   const int a = static_cast<int>(std::floor(5.0f * platform::Random::Value())) + 3;
   const int b = static_cast<int>(std::floor(4.0f * platform::Random::Value())) + 6;
   result = a * b;
+  // The question is on the screen anyway; in the log it lets a scripted run be checked.
+  platform::Log::Debug("ParentalGate: asked " + std::to_string(a) + " x " + std::to_string(b));
   if (engine::Text* t = texto.Get()) t->text = "¿Cuánto es...\n" + std::to_string(a) + " x " + std::to_string(b) + " ?";
   OnDone = onDone;
   DoNext = doNext;

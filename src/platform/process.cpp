@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -88,6 +89,18 @@ bool Launch(const std::vector<std::string>& argv, std::string* error) {
   return true;
 }
 
+namespace {
+std::atomic<int> gChildren{0};
+}  // namespace
+
+int ChildProcess::RunningEverywhere() { return gChildren.load(); }
+
+void ChildProcess::Collected(int exitCode) {
+  exitCode_ = exitCode;
+  pid_ = -1;
+  --gChildren;
+}
+
 ChildProcess::~ChildProcess() {
   if (Running()) {
     Terminate();
@@ -105,6 +118,7 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, std::string* erro
   pid_ = pid;
   out_ = out;
   exitCode_ = -1;
+  ++gChildren;
   return true;
 }
 
@@ -129,8 +143,7 @@ bool ChildProcess::Running() {
   int status = 0;
   pid_t done = ::waitpid(pid_, &status, WNOHANG);
   if (done == 0) return true;
-  exitCode_ = done == pid_ && WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-  pid_ = -1;
+  Collected(done == pid_ && WIFEXITED(status) ? WEXITSTATUS(status) : 128);
   return false;
 }
 
@@ -143,8 +156,7 @@ int ChildProcess::Wait() {
   int status = 0;
   while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
   }
-  exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-  pid_ = -1;
+  Collected(WIFEXITED(status) ? WEXITSTATUS(status) : 128);
   return exitCode_;
 }
 

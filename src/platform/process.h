@@ -32,11 +32,14 @@ class ChildProcess {
   void Terminate();
   // Blocks until it has exited.
   int Wait();
+  // Children of this process started and not yet collected (scripted runs wait for them).
+  static int RunningEverywhere();
 
  private:
   int pid_ = -1;
   int out_ = -1;
   int exitCode_ = -1;
+  void Collected(int exitCode);
 };
 
 }  // namespace platform

@@ -152,10 +152,15 @@ void MediaServices::BuildOverlays(engine::Engine& engine, engine::Node& overlays
         if (Scenario* stage = Scenario::Instance()) photo->screenShot = stage->screenshot;
       photo->TakePhoto();
     });
+    // Under every panel and popup of the overlays: their backdrops dim it and take its taps.
+    button->GetNode()->SetAsFirstSibling();
+    flash->SetAsFirstSibling();
   } else if (scene == "Player") {
-    ui::MakeButton(&overlays, "ExportVideoButton", ui::ButtonSpec().Text("Exportar video").Toned(ui::Tone::Accent)
-                                                 .At({1.0f, 0.0f}, {-24, 40}).Sized({240, 72})
-                                                 .Sounds(ui::Sound::Open))
-        ->onClick.AddListener([exporter] { exporter->Open(); });
+    ui::Button* button = ui::MakeButton(&overlays, "ExportVideoButton", ui::ButtonSpec().Text("Exportar video")
+                                                                        .Toned(ui::Tone::Accent)
+                                                                        .At({1.0f, 0.0f}, {-24, 40}).Sized({240, 72})
+                                                                        .Sounds(ui::Sound::Open));
+    button->onClick.AddListener([exporter] { exporter->Open(); });
+    button->GetNode()->SetAsFirstSibling();  // under the export panel's backdrop
   }
 }

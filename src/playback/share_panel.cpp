@@ -17,17 +17,18 @@ SharePanel* SharePanel::Build(engine::Node* overlays) {
   sheet->panel = root;
   sheet->title = ui::Label(ui::Pinned(face, "Title", {0.5f, 1.0f}, {700, 60}, {0, -44}), "", ui::TextRole::Heading);
   sheet->text = ui::Label(ui::Pinned(face, "Text", {0.5f, 1.0f}, {700, 50}, {0, -104}), "");
-  sheet->path = ui::Label(ui::Pinned(face, "Path", {0.5f, 0.5f}, {700, 40}, {0, 30}), "", ui::TextRole::Caption);
-  sheet->status = ui::Label(ui::Pinned(face, "Status", {0.5f, 0.5f}, {700, 40}, {0, -20}), "", ui::TextRole::Caption);
+  // The backend's text may take two lines; the path (often two as well) and the status go below.
+  sheet->path = ui::Label(ui::Pinned(face, "Path", {0.5f, 0.5f}, {700, 40}, {0, -10}), "", ui::TextRole::Caption);
+  sheet->status = ui::Label(ui::Pinned(face, "Status", {0.5f, 0.5f}, {700, 40}, {0, -62}), "", ui::TextRole::Caption);
   engine::Ref<SharePanel> self(sheet);
   ui::MakeButton(face, "CopyPath", ui::ButtonSpec().Text("Copiar ruta").Toned(ui::Tone::Primary)
-                                       .At({0.2f, 0.0f}, {0, 60}).Sized({220, 72}).Sounds(ui::Sound::Click))
+                                       .At({0.5f, 0.0f}, {-236, 60}).Sized({220, 72}).Sounds(ui::Sound::Click))
       ->onClick.AddListener([self] { if (self) self->CopyPath(); });
   ui::MakeButton(face, "OpenFolder", ui::ButtonSpec().Text("Abrir carpeta").Toned(ui::Tone::Secondary)
                                          .At({0.5f, 0.0f}, {0, 60}).Sized({220, 72}).Sounds(ui::Sound::Open))
       ->onClick.AddListener([self] { if (self) self->OpenFolder(); });
   ui::MakeButton(face, "Close", ui::ButtonSpec().Text("Cerrar").Toned(ui::Tone::Neutral)
-                                    .At({0.8f, 0.0f}, {0, 60}).Sized({220, 72}).Sounds(ui::Sound::Close))
+                                    .At({0.5f, 0.0f}, {236, 60}).Sized({220, 72}).Sounds(ui::Sound::Close))
       ->onClick.AddListener([self] { if (self) self->Close(); });
   sheet->actions.clipboard = [](const std::string& value) { return SDL_SetClipboardText(value.c_str()) == 0; };
   root->SetActive(false);

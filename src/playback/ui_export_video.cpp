@@ -42,13 +42,13 @@ UIExportVideo* UIExportVideo::Build(engine::Node* overlays) {
   engine::Ref<UIExportVideo> self(e);
   e->startButtons = ui::Box(face, "Start");
   ui::MakeButton(e->startButtons, "Mp4", ui::ButtonSpec().Text("MP4").Toned(ui::Tone::Primary)
-                                             .At({0.2f, 0.0f}, {0, 60}).Sized({200, 72}).Sounds(ui::Sound::Ok))
+                                             .At({0.5f, 0.0f}, {-226, 60}).Sized({210, 72}).Sounds(ui::Sound::Ok))
       ->onClick.AddListener([self] { if (self) self->Export(platform::VideoExporter::Format::MP4_H264); });
   ui::MakeButton(e->startButtons, "Webm", ui::ButtonSpec().Text("WebM").Toned(ui::Tone::Secondary)
-                                              .At({0.5f, 0.0f}, {0, 60}).Sized({200, 72}).Sounds(ui::Sound::Ok))
+                                              .At({0.5f, 0.0f}, {0, 60}).Sized({210, 72}).Sounds(ui::Sound::Ok))
       ->onClick.AddListener([self] { if (self) self->Export(platform::VideoExporter::Format::WEBM_VP9); });
   ui::MakeButton(e->startButtons, "Close", ui::ButtonSpec().Text("Cerrar").Toned(ui::Tone::Neutral)
-                                               .At({0.8f, 0.0f}, {0, 60}).Sized({200, 72}).Sounds(ui::Sound::Close))
+                                               .At({0.5f, 0.0f}, {226, 60}).Sized({210, 72}).Sounds(ui::Sound::Close))
       ->onClick.AddListener([self] { if (self) self->Close(); });
   e->cancelButton = ui::MakeButton(face, "Cancel", ui::ButtonSpec().Text("Cancelar").Toned(ui::Tone::Danger)
                                                        .At({0.5f, 0.0f}, {0, 60}).Sized({240, 72})

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <set>
 
+#include "../film/device_stories.h"
 #include "../platform/shell_quote.h"
 #include "../platform/temp_dir.h"
 #include "app/data.h"
@@ -29,30 +30,6 @@ namespace {
 
 std::string Quote(const std::string& s) { return platform_test::ShellQuote(s); }
 
-// Three stories of two keyframes each, saved on the device by the film store itself.
-void SeedDeviceStories(const fs::path& dataDir) {
-  platform::SettingsStore store(dataDir / "settings.db");
-  engine::Engine engine(std::make_unique<engine::ManualClock>());
-  engine::Node* node = engine.CreateNode("AppState");
-  auto* films = node->AddComponent<ScenesData>();
-  films->store = &store;
-  films->dataFolder = dataDir;
-  for (const char* name : {"El gato", "La playa", "El castillo"}) {
-    ASSERT_TRUE(films->StartNewStory(name));
-    films->scenes.clear();
-    for (int i = 0; i < 2; ++i) {
-      SceneData k;
-      k.bgID = i + 1;
-      k.Init();
-      k.all->push_back(std::to_string(i) + "|0.5|1|0|0|1|False|o|objects/cat");
-      films->scenes.push_back(std::move(k));
-    }
-    films->currentFilmData->thumb = engine::Texture::FromImage(engine::Image(8, 6, {30, 160, 90, 255}));
-    ASSERT_TRUE(films->SaveFilm());
-  }
-  engine.DestroyAll();
-}
-
 }  // namespace
 
 TEST(Journey, FirstStartRegisterFromTheSideMenuAndFindTheDeviceStoriesInTheCloud) {
@@ -62,7 +39,7 @@ TEST(Journey, FirstStartRegisterFromTheSideMenuAndFindTheDeviceStoriesInTheCloud
   const platform_test::TempDir dir;
   const fs::path data = dir.path() / "data";
   fs::create_directories(data);
-  SeedDeviceStories(data);
+  film_test::SeedDeviceStories(data, {"El gato", "La playa", "El castillo"});
 
   // The app's backend settings: the shared server.
   const fs::path config = dir.path() / "backend.json";
