@@ -1,7 +1,4 @@
 #include "backend/asset_bundles_manager.h"
-
-#include <SDL.h>
-#include <SDL_image.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -21,25 +18,6 @@ std::string Lower(std::string_view text) {
 
 bool EndsWith(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-// SVG pictures are rasterized at the size they declare, like the app's own resources.
-std::optional<engine::Image> DecodeSvg(const std::vector<uint8_t>& bytes, std::string* error) {
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  if (!rw) {
-    if (error) *error = SDL_GetError();
-    return std::nullopt;
-  }
-  SDL_Surface* surface = IMG_LoadSVG_RW(rw);
-  SDL_RWclose(rw);
-  if (!surface) {
-    if (error) *error = IMG_GetError();
-    return std::nullopt;
-  }
-  engine::Image image = engine::Image::FromSurface(surface);
-  SDL_FreeSurface(surface);
-  if (image.Empty()) return std::nullopt;
-  return image;
 }
 
 }  // namespace
@@ -122,7 +100,7 @@ engine::TexturePtr AssetBundle::LoadSprite(std::string_view path) {
   std::string error;
   auto bytes = ReadAsset(key, &error);
   std::optional<engine::Image> image;
-  if (bytes) image = EndsWith(key, ".svg") ? DecodeSvg(*bytes, &error) : engine::Image::Decode(*bytes, &error);
+  if (bytes) image = EndsWith(key, ".svg") ? engine::Image::DecodeSvg(*bytes, 0, 0, &error) : engine::Image::Decode(*bytes, &error);
   engine::TexturePtr texture;
   if (image && !image->Empty())
     texture = engine::Texture::FromImage(std::move(*image), key);

@@ -123,6 +123,9 @@ class FirebaseAuthManager : public engine::Component {
 
   // --- challenges ---
   void LoadThemesFromServer(std::function<void(const std::vector<ThemeRecord>*, bool)> callback);
+  // The challenge records of the theme list's answer; nothing when the answer is no object.
+  // Records under an invalid key or that are no object are left out.
+  static std::optional<std::vector<ThemeRecord>> ThemesFromJson(const platform::Json& json);
   // `onFailure` runs instead when the challenge was not created (refused, or no answer).
   void AddTheme(const std::string& name, const std::string& videoId,
                 std::function<void(const std::string& key)> callback, std::function<void()> onFailure = nullptr);

@@ -7,31 +7,35 @@ using platform::HttpMethod;
 using platform::Json;
 using platform::Log;
 
+std::optional<std::vector<FirebaseAuthManager::ThemeRecord>> FirebaseAuthManager::ThemesFromJson(const Json& json) {
+  if (!json.is_object()) return std::nullopt;
+  std::vector<ThemeRecord> themes;
+  for (const auto& [key, value] : json.items()) {
+    if (!backend::IsValidKey(key) || !value.is_object()) continue;
+    ThemeRecord t;
+    t.id = key;
+    t.name = platform::GetString(value, "name");
+    t.videoId = platform::GetString(value, "videoId");
+    t.timestamp = platform::GetInt(value, "timestamp");
+    if (const Json* w = platform::GetMember(value, "winners"); w && w->is_array()) {
+      t.hasWinners = true;
+      for (const auto& entry : *w)
+        t.winners.emplace_back(platform::GetString(entry, "userID"), platform::GetString(entry, "filmID"));
+    }
+    themes.push_back(std::move(t));
+  }
+  return themes;
+}
+
 void FirebaseAuthManager::LoadThemesFromServer(
     std::function<void(const std::vector<ThemeRecord>*, bool)> callback) {
   DbCall call{"LoadThemesFromServer", HttpMethod::Get, backend::layout::Themes()};
   Send(
       std::move(call),
       [callback](const platform::HttpResponse& r) {
-        if (!r.json.is_object()) return false;
-        std::vector<ThemeRecord> themes;
-        for (const auto& [key, value] : r.json.items()) {
-          if (!backend::IsValidKey(key) || !value.is_object()) continue;
-          ThemeRecord t;
-          t.id = key;
-          t.name = platform::GetString(value, "name");
-          t.videoId = platform::GetString(value, "videoId");
-          t.timestamp = platform::GetInt(value, "timestamp");
-          if (const Json* w = platform::GetMember(value, "winners"); w && w->is_array()) {
-            t.hasWinners = true;
-            for (const auto& entry : *w) {
-              t.winners.emplace_back(platform::GetString(entry, "userID"),
-                                     platform::GetString(entry, "filmID"));
-            }
-          }
-          themes.push_back(std::move(t));
-        }
-        if (callback) callback(&themes, true);
+        auto themes = ThemesFromJson(r.json);
+        if (!themes) return false;
+        if (callback) callback(&*themes, true);
         return true;
       },
       [callback](const std::string&) {

@@ -59,7 +59,9 @@ void Cache::AddToThemeFilmsDataToCache(const std::string& id, FilmPage films, Sh
   if (!added) return;
   order.emplace_back(id, pageId);
   while (order.size() > kMaxPagesPerOrder) {
-    const auto [oldTheme, oldPage] = order.front();
+    // Plain copies: older clangs cannot capture a structured binding in the lambda below.
+    const std::string oldTheme = order.front().first;
+    const int oldPage = order.front().second;
     order.pop_front();
     for (auto it = list.begin(); it != list.end(); ++it) {
       if (it->id != oldTheme) continue;

@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <cmath>
+#include <string_view>
+#include <utility>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -62,10 +66,112 @@ bool HeaderSizeAcceptable(std::span<const uint8_t> b, std::string* error) {
       i += 2 + len;
     }
   } else {
-    return true;  // other formats: checked after decoding
+    return true;  // other formats (SVG has its own check): checked after decoding
   }
   if (w > Image::kMaxSide || h > Image::kMaxSide) {
     SetError(error, "image too large: " + std::to_string(w) + "x" + std::to_string(h));
+    return false;
+  }
+  return true;
+}
+
+// nanosvg, inside SDL_image, rasterizes an SVG at the size its root element declares (width
+// and height in any unit, else the viewBox, else the drawing's extent, which can be anything),
+// and every nested <svg> element overrides it. A hundred bytes can thus ask for gigabytes. So
+// the elements are read here the way nanosvg reads them, and a picture is only rasterized when
+// every <svg> element declares both sides as plain lengths within the bound; what nanosvg takes
+// is then one of those. (Our own art always declares both.)
+bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// A length in pixels at 96 dpi ("12", "1.5e2px", "3in"); nothing for what is not a plain
+// positive length (percentages and font-relative units depend on more than the text).
+std::optional<double> SvgLength(std::string_view v) {
+  if (!v.empty() && v.front() == '+') v.remove_prefix(1);  // no leading space: nanosvg reads 0 there
+  double number = 0;
+  const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), number);
+  if (ec != std::errc() || !std::isfinite(number) || number <= 0) return std::nullopt;
+  const std::string_view unit = v.substr(static_cast<size_t>(end - v.data())).substr(0, 2);
+  if (unit == "pt") return number * 96.0 / 72.0;
+  if (unit == "pc") return number * 16.0;
+  if (unit == "mm") return number * 96.0 / 25.4;
+  if (unit == "cm") return number * 96.0 / 2.54;
+  if (unit == "in") return number * 96.0;
+  if (unit == "em" || unit == "ex" || (!unit.empty() && unit.front() == '%')) return std::nullopt;
+  return number;  // px, or user units
+}
+
+// Width and height of the largest <svg> element; nothing when one declares no usable size.
+std::optional<std::pair<double, double>> SvgDeclaredSize(std::string_view text) {
+  text = text.substr(0, text.find('\0'));  // the parser stops at a NUL
+  double maxW = 0, maxH = 0;
+  bool any = false;
+  // Tags as the parser splits them: from a '<' in content to the next '>', quotes or not.
+  size_t at = 0;
+  while ((at = text.find('<', at)) != std::string_view::npos) {
+    const size_t close = text.find('>', at + 1);
+    std::string_view tag = text.substr(at + 1, close == std::string_view::npos ? std::string_view::npos : close - at - 1);
+    at = close == std::string_view::npos ? text.size() : close + 1;
+    if (close == std::string_view::npos) break;  // an unclosed tag is never parsed
+    size_t i = 0;
+    while (i < tag.size() && IsXmlSpace(tag[i])) ++i;
+    size_t nameEnd = i;
+    while (nameEnd < tag.size() && !IsXmlSpace(tag[nameEnd])) ++nameEnd;
+    if (tag.substr(i, nameEnd - i) != "svg") continue;
+    i = nameEnd;
+    std::optional<double> width, height;
+    bool badSize = false;
+    int attributes = 0;
+    // name up to a space or '='; then anything up to a quote; the value up to the same quote.
+    while (i < tag.size()) {
+      while (i < tag.size() && IsXmlSpace(tag[i])) ++i;
+      if (i >= tag.size() || tag[i] == '/') break;
+      if (++attributes > 100) return std::nullopt;  // past the parser's own limit
+      const size_t nameStart = i;
+      while (i < tag.size() && !IsXmlSpace(tag[i]) && tag[i] != '=') ++i;
+      const std::string_view name = tag.substr(nameStart, i - nameStart);
+      if (i < tag.size()) ++i;
+      while (i < tag.size() && tag[i] != '"' && tag[i] != '\'') ++i;
+      if (i >= tag.size()) break;
+      const char quote = tag[i++];
+      const size_t valueEnd = std::min(tag.find(quote, i), tag.size());
+      const std::string_view value = tag.substr(i, valueEnd - i);
+      i = std::min(valueEnd + 1, tag.size());
+      if (name == "width" || name == "height") {
+        const auto length = SvgLength(value);
+        if (!length) badSize = true;
+        (name == "width" ? width : height) = length;
+      }
+    }
+    if (badSize || !width || !height) return std::nullopt;
+    maxW = std::max(maxW, *width);
+    maxH = std::max(maxH, *height);
+    any = true;
+  }
+  if (!any) return std::nullopt;
+  return std::make_pair(maxW, maxH);
+}
+
+bool SvgSizeAcceptable(std::span<const uint8_t> bytes, int width, int height, std::string* error) {
+  double w = width, h = height;
+  if (width <= 0 || height <= 0) {
+    const auto size = SvgDeclaredSize(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (!size) {
+      SetError(error, "SVG picture without a readable size");
+      return false;
+    }
+    if (width > 0) {
+      w = width;
+      h = size->second * (width / size->first);
+    } else if (height > 0) {
+      h = height;
+      w = size->first * (height / size->second);
+    } else {
+      w = size->first;
+      h = size->second;
+    }
+  }
+  if (!(w <= Image::kMaxSide) || !(h <= Image::kMaxSide)) {
+    SetError(error, "SVG picture too large: " + std::to_string(std::min(w, 1e9)) + "x" + std::to_string(std::min(h, 1e9)));
     return false;
   }
   return true;
@@ -181,7 +287,23 @@ std::optional<Image> Image::Decode(std::span<const uint8_t> bytes, std::string* 
     SetError(error, SDL_GetError());
     return std::nullopt;
   }
-  SDL_Surface* surface = IMG_Load_RW(rw, 1);
+  // Only the formats the app uses: SDL_image's other loaders (XCF, TGA, PCX, ...) believe the
+  // sizes their headers claim, and none of our pictures comes in them.
+  static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  const char* type = nullptr;
+  if (bytes.size() >= 8 && std::memcmp(bytes.data(), kPng, 8) == 0) {
+    type = "PNG";
+  } else if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) {
+    type = "JPG";
+  } else if (IMG_isSVG(rw)) {
+    SDL_RWclose(rw);
+    return DecodeSvg(bytes, 0, 0, error);
+  } else {
+    SDL_RWclose(rw);
+    SetError(error, "not a PNG, JPEG or SVG picture");
+    return std::nullopt;
+  }
+  SDL_Surface* surface = IMG_LoadTyped_RW(rw, 1, type);
   if (!surface) {
     SetError(error, std::string("cannot decode image: ") + IMG_GetError());
     return std::nullopt;
@@ -195,6 +317,33 @@ std::optional<Image> Image::Decode(std::span<const uint8_t> bytes, std::string* 
   SDL_FreeSurface(surface);
   if (image.Empty()) {
     SetError(error, "decoded image is empty");
+    return std::nullopt;
+  }
+  return image;
+}
+
+std::optional<Image> Image::DecodeSvg(std::span<const uint8_t> bytes, int width, int height, std::string* error) {
+  if (bytes.empty()) {
+    SetError(error, "no image data");
+    return std::nullopt;
+  }
+  // Both sides asked for: that is the size. One side: the other follows the declared aspect.
+  if (!SvgSizeAcceptable(bytes, width, height, error)) return std::nullopt;
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (!rw) {
+    SetError(error, SDL_GetError());
+    return std::nullopt;
+  }
+  SDL_Surface* surface = (width > 0 || height > 0) ? IMG_LoadSizedSVG_RW(rw, width, height) : IMG_LoadSVG_RW(rw);
+  SDL_RWclose(rw);
+  if (!surface) {
+    SetError(error, std::string("cannot decode SVG: ") + IMG_GetError());
+    return std::nullopt;
+  }
+  Image image = FromSurface(surface);
+  SDL_FreeSurface(surface);
+  if (image.Empty()) {
+    SetError(error, "empty picture");
     return std::nullopt;
   }
   return image;

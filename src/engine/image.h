@@ -1,4 +1,4 @@
-// Image: CPU RGBA pixels with pixel access, PNG/JPEG decoding, PNG encoding and texture conversion.
+// Image: CPU RGBA pixels with pixel access, PNG/JPEG/SVG decoding, PNG encoding and texture conversion.
 #pragma once
 
 #include <cstdint>
@@ -53,9 +53,13 @@ class Image {
 
   std::vector<uint8_t> EncodePng(std::string* error = nullptr) const;
   bool SavePng(const std::string& path, std::string* error = nullptr) const;
-  // PNG and JPEG (and anything else SDL_image reads) from bytes or a file.
+  // PNG, JPEG or SVG (at its declared size) from bytes or a file; other formats are refused.
   static std::optional<Image> Decode(std::span<const uint8_t> bytes, std::string* error = nullptr);
   static std::optional<Image> DecodeFile(const std::string& path, std::string* error = nullptr);
+  // An SVG document rasterized at the size it declares, or scaled to `width` and/or `height`
+  // (0: from the declared size).
+  static std::optional<Image> DecodeSvg(std::span<const uint8_t> bytes, int width = 0, int height = 0,
+                                        std::string* error = nullptr);
 
   // Copies any surface format into RGBA; a null surface gives an empty image.
   static Image FromSurface(SDL_Surface* surface);

@@ -1,11 +1,9 @@
 #include "engine/resources.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "engine/log.h"
 
@@ -97,24 +95,14 @@ void Resources::LogMissingOnce(std::string_view path, const std::string& why) {
 
 std::optional<Image> Resources::Decode(const std::string& file, int width, int height, std::string* error) {
   if (!IsSvg(file)) return Image::DecodeFile(file, error);
-  SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
-  if (!rw) {
-    if (error) *error = SDL_GetError();
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    if (error) *error = "cannot open " + file;
     return std::nullopt;
   }
-  SDL_Surface* surface = (width > 0 || height > 0) ? IMG_LoadSizedSVG_RW(rw, width, height) : IMG_LoadSVG_RW(rw);
-  SDL_RWclose(rw);
-  if (!surface) {
-    if (error) *error = IMG_GetError();
-    return std::nullopt;
-  }
-  ++rasterizeCount_;
-  Image image = Image::FromSurface(surface);
-  SDL_FreeSurface(surface);
-  if (image.Empty()) {
-    if (error) *error = "empty picture";
-    return std::nullopt;
-  }
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto image = Image::DecodeSvg(bytes, width, height, error);
+  if (image) ++rasterizeCount_;
   return image;
 }
 

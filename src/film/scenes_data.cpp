@@ -171,7 +171,7 @@ std::shared_ptr<ScenesData::FilmData> ScenesData::FindUserFilm(const std::string
   return nullptr;
 }
 
-std::string ScenesData::IndexText(const FilmList& films) const {
+std::string ScenesData::IndexText(const FilmList& films) {
   std::string text;
   for (const auto& f : films) {
     if (!f) continue;
@@ -349,14 +349,11 @@ void ScenesData::LoadFilmMetadataLocal() {
   userFilmsData = ReadDeviceIndex();
 }
 
-ScenesData::FilmList ScenesData::ReadDeviceIndex() const {
+ScenesData::FilmList ScenesData::ParseDeviceIndex(std::string_view index) {
   FilmList films;
-  if (!store) return films;
-  const std::string index = store->GetString(kIndexKey, "");
   if (index.empty()) return films;
   auto records = SplitText(index, sdSeparator);
   records.pop_back();  // every piece but the last: each record ends with the separator
-  const auto folder = ThumbsFolder();
   // A record that cannot be read is left out with a log line; the stored index itself stays
   // as it is until the user saves.
   for (std::string_view piece : records) {
@@ -383,18 +380,25 @@ ScenesData::FilmList ScenesData::ReadDeviceIndex() const {
     film->speed = speed;
     film->name = std::string(fields[2]);
     film->framecount = framecount;
-    if (folder) {
-      const auto file = *folder / ("movie_thumb_" + film->id + ".png");
-      std::error_code ec;
-      if (std::filesystem::exists(file, ec)) {
-        std::string error;
-        if (auto image = engine::Image::DecodeFile(file.string(), &error))
-          film->thumb = engine::Texture::FromImage(std::move(*image), file.filename().string());
-        else
-          platform::Log::Warning("ScenesData: thumbnail of film " + film->id + " unreadable: " + error);
-      }
-    }
     films.push_back(std::move(film));
+  }
+  return films;
+}
+
+ScenesData::FilmList ScenesData::ReadDeviceIndex() const {
+  if (!store) return {};
+  FilmList films = ParseDeviceIndex(store->GetString(kIndexKey, ""));
+  const auto folder = ThumbsFolder();
+  if (!folder) return films;
+  for (const auto& film : films) {
+    const auto file = *folder / ("movie_thumb_" + film->id + ".png");
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) continue;
+    std::string error;
+    if (auto image = engine::Image::DecodeFile(file.string(), &error))
+      film->thumb = engine::Texture::FromImage(std::move(*image), file.filename().string());
+    else
+      platform::Log::Warning("ScenesData: thumbnail of film " + film->id + " unreadable: " + error);
   }
   return films;
 }

@@ -176,13 +176,16 @@ class ScenesData : public engine::Component {
   int MigrateIndex() const { return migrateIndex; }
   // The device films as the stored index lists them (thumbnails read).
   FilmList ReadDeviceIndex() const;
+  // The records of an index text ("id#speed#name#keyframes|" each), without thumbnails;
+  // unreadable records are left out with a log line.
+  static FilmList ParseDeviceIndex(std::string_view index);
 
   // What the app itself writes as a device film id: "0" to "999", plain decimal.
   static bool IsDeviceFilmId(std::string_view id);
   static std::string KeyframeKey(const std::string& filmId, int n) {
     return "FilmId_" + filmId + "_" + std::to_string(n);
   }
-  std::string IndexText(const FilmList& films) const;
+  static std::string IndexText(const FilmList& films);
 
   // Called after each key of a device save is staged; lets tests stop the process mid-save.
   std::function<void(const std::string& key)> onKeyStaged;

@@ -87,7 +87,56 @@ TEST(RenderImage, CorruptOrMissingDataIsAnErrorNotACrash) {
   EXPECT_FALSE(Image::Decode(bomb, &why));
   EXPECT_NE(why.find("too large"), std::string::npos) << why;
 
+  // Formats the app never uses are refused unread: the GIMP loader took this header's size
+  // (22 bytes asking for terabytes).
+  const std::string xcf("gimp xcf \n\x1a\n\0\0\0\x0d*< !sH", 22);
+  why.clear();
+  EXPECT_FALSE(Image::Decode(std::vector<uint8_t>(xcf.begin(), xcf.end()), &why));
+  EXPECT_NE(why.find("not a PNG, JPEG or SVG"), std::string::npos) << why;
+
   std::string error;
   EXPECT_FALSE(Image::DecodeFile("/nonexistent/historias.png", &error));
   EXPECT_FALSE(Image().SavePng("/tmp/never.png", &error));
+}
+
+// An SVG is rasterized at the size it declares: a hundred bytes could ask for gigabytes.
+TEST(RenderImage, SvgSizeIsReadBeforeRasterizing) {
+  const std::string rect = "><rect width=\"1\" height=\"1\"/></svg>";
+  const struct {
+    std::string head;  // the root element up to its attributes' end
+    int width, height;  // 0: refused
+  } cases[] = {
+      {"<svg width=\"8\" height=\"6\"", 8, 6},
+      {"<svg width=\"12px\" height=\"5\" viewBox=\"0 0 1e9 1e9\"", 12, 5},
+      {"<svg width = '2in' height='1in'", 192, 96},
+      {"<svg width=\"60000\" height=\"60000\"", 0, 0},
+      {"<svg width=\"90in\" height=\"90in\"", 0, 0},
+      {"<svg viewBox=\"0 0 12 5\"", 0, 0},  // no size: the viewBox's, or the drawing's extent
+      {"<svg width=\"50%\" height=\"5\" viewBox=\"0 0 1e9 1e9\"", 0, 0},
+      {"<svg width=\"8\" height=\"8\" width=\"1e5\"", 0, 0},  // the last one counts
+      {"<svg width=\"8\" height=\"8\"><  svg width=\"99999\" height=\"9\"/", 0, 0},  // a nested root wins
+      {"<svg width=\" 8\" height=\"8\"", 0, 0},  // nanosvg reads a leading space as 0
+      {"<svg", 0, 0},
+  };
+  for (const auto& c : cases) {
+    const std::string text = c.head + rect;
+    const std::vector<uint8_t> bytes(text.begin(), text.end());
+    for (int pass = 0; pass < 2; ++pass) {  // as any picture, and as an SVG
+      std::string why;
+      auto image = pass == 0 ? Image::Decode(bytes, &why) : Image::DecodeSvg(bytes, 0, 0, &why);
+      if (c.width == 0) {
+        EXPECT_FALSE(image) << text;
+        EXPECT_FALSE(why.empty()) << text;
+      } else {
+        ASSERT_TRUE(image) << text << ": " << why;
+        EXPECT_EQ(image->Width(), c.width) << text;
+        EXPECT_EQ(image->Height(), c.height) << text;
+      }
+    }
+  }
+  // A size asked for is checked too, the other side following the declared aspect.
+  const std::string tall = "<svg width=\"1\" height=\"8000\"" + rect;
+  const std::vector<uint8_t> bytes(tall.begin(), tall.end());
+  EXPECT_FALSE(Image::DecodeSvg(bytes, 100, 0));
+  EXPECT_TRUE(Image::DecodeSvg(bytes, 0, 100));
 }
