@@ -303,7 +303,10 @@ std::optional<Image> Image::Decode(std::span<const uint8_t> bytes, std::string* 
     SetError(error, "not a PNG, JPEG or SVG picture");
     return std::nullopt;
   }
-  SDL_Surface* surface = IMG_LoadTyped_RW(rw, 1, type);
+  return FromDecoded(IMG_LoadTyped_RW(rw, 1, type), error);
+}
+
+std::optional<Image> Image::FromDecoded(SDL_Surface* surface, std::string* error) {
   if (!surface) {
     SetError(error, std::string("cannot decode image: ") + IMG_GetError());
     return std::nullopt;
@@ -336,17 +339,7 @@ std::optional<Image> Image::DecodeSvg(std::span<const uint8_t> bytes, int width,
   }
   SDL_Surface* surface = (width > 0 || height > 0) ? IMG_LoadSizedSVG_RW(rw, width, height) : IMG_LoadSVG_RW(rw);
   SDL_RWclose(rw);
-  if (!surface) {
-    SetError(error, std::string("cannot decode SVG: ") + IMG_GetError());
-    return std::nullopt;
-  }
-  Image image = FromSurface(surface);
-  SDL_FreeSurface(surface);
-  if (image.Empty()) {
-    SetError(error, "empty picture");
-    return std::nullopt;
-  }
-  return image;
+  return FromDecoded(surface, error);
 }
 
 std::optional<Image> Image::DecodeFile(const std::string& path, std::string* error) {

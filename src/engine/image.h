@@ -74,6 +74,8 @@ class Image {
   int width_ = 0;
   int height_ = 0;
   static uint64_t NextVersion();
+  // Takes a decoder's surface (null: its error), within the size bound.
+  static std::optional<Image> FromDecoded(SDL_Surface* surface, std::string* error);
 
   std::vector<uint8_t> pixels_;
   uint64_t version_ = NextVersion();
