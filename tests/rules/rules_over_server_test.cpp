@@ -150,6 +150,15 @@ TEST_F(RulesOverServer, ALikeIsOnePerChildAndComesWithItsRecord) {
   EXPECT_EQ(Send("PATCH", "/", otherToken, like(other, 2)).status, 200);
   EXPECT_EQ(Send("GET", record + "/likes", "").body, json(2));
   EXPECT_EQ(Send("GET", "/usuarios/" + fan + "/likes", fanToken).body, json({{id, ""}}));
+  // A like stays the child's for good: no way of taking the record back to like once more.
+  EXPECT_EQ(Send("DELETE", "/usuarios/" + fan + "/likes/" + id, fanToken).status, 401);
+  EXPECT_EQ(Send("PATCH", "/", fanToken, {{"usuarios/" + fan + "/likes/" + id, nullptr}}).status, 401);
+  EXPECT_EQ(Send("PUT", "/usuarios/" + fan + "/likes", fanToken, json::object()).status, 401);
+  EXPECT_EQ(Send("PUT", "/usuarios/" + fan, fanToken, {{"username", "Fan"}, {"uid", fan}}).status, 401);
+  EXPECT_EQ(Send("DELETE", "/usuarios/" + fan, fanToken).status, 401);
+  EXPECT_EQ(Send("PATCH", "/", fanToken, like(fan, increment)).status, 401);
+  EXPECT_EQ(Send("PATCH", "/usuarios/" + fan + "/likes", fanToken, {{id, ""}}).status, 200);  // the same again
+  EXPECT_EQ(Send("GET", record + "/likes", "").body, json(2));
   // The owner's save keeps the count or resets it; only the owner deletes the film.
   EXPECT_EQ(Send("PUT", record, ownerToken, Film(owner)).status, 200);
   EXPECT_EQ(Send("DELETE", record, fanToken).status, 401);
@@ -169,8 +178,12 @@ TEST_F(RulesOverServer, UserRecordsBelongToTheirOwner) {
   ASSERT_EQ(Send("PUT", "/usuarios/" + uid, token, record).status, 200);
   EXPECT_EQ(Send("PATCH", "/usuarios/" + uid, token, {{"score", "650"}}).status, 200);
   EXPECT_EQ(Send("GET", "/usuarios/" + uid + "/score", token).body, json("650"));
+  // Written whole once; afterwards member by member, as the app does.
+  EXPECT_EQ(Send("PUT", "/usuarios/" + uid, token, record).status, 401);
+  EXPECT_EQ(Send("PATCH", "/usuarios/" + uid + "/winnerFilmsID", token, {{"f1", ""}}).status, 200);
+  EXPECT_EQ(Send("PUT", "/usuarios/" + uid + "/username", token, "Ani").status, 200);
   EXPECT_EQ(Send("GET", "/usuarios/" + uid, otherToken).status, 401);
-  EXPECT_EQ(Send("GET", "/usuarios/" + uid + "/username", "").body, json("Ana"));
+  EXPECT_EQ(Send("GET", "/usuarios/" + uid + "/username", "").body, json("Ani"));
 }
 
 TEST_F(RulesOverServer, ChallengesAreWrittenByAdministratorsOnly) {
