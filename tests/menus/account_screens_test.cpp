@@ -189,23 +189,23 @@ TEST_F(AccountScreens, ASendWithinThreeSecondsOfASuccessStaysOnTheScreen) {
 TEST_F(AccountScreens, EachFormShowsItsTitleRowsAndLinksAndEmptiesTheFields) {
   RegisterScreen* f = OpenLogin();
   struct Case {
-    void (LoginScreens::*to)();
+    void (*to)(LoginScreens&);
     const char* title;
     bool signUp, login, reset, nombre, email, pass, loginLink, resetLink, signUpLink;
   };
   const Case cases[] = {
-      {&LoginScreens::ToLogin, "Si ya estás registrado completá tus datos para ingresar", false, true, false, false,
+      {[](LoginScreens& s) { s.ToLogin(); }, "Si ya estás registrado completá tus datos para ingresar", false, true, false, false,
        true, true, false, true, true},
-      {&LoginScreens::ToReset, "Si no recordás tu contraseña completá tu correo electrónico", false, false, true,
+      {[](LoginScreens& s) { s.ToReset(); }, "Si no recordás tu contraseña completá tu correo electrónico", false, false, true,
        false, true, false, true, false, true},
-      {&LoginScreens::ToRegister, "Completá tus datos para registrarte", true, false, false, true, true, true, true,
+      {[](LoginScreens& s) { s.ToRegister(); }, "Completá tus datos para registrarte", true, false, false, true, true, true, true,
        true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     Fill(f, "Sofía", "a@b.c", "123");
     f->Register();  // leaves a message to be emptied
-    (screens->*c.to)();
+    c.to(*screens);
     Step();
     EXPECT_EQ(screens->title->text, c.title);
     const std::pair<engine::Node*, bool> shown[] = {

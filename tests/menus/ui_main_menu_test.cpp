@@ -155,11 +155,14 @@ TEST_F(BottomMenuTest, InGameMenuSwitchesAndEveryEntryClosesIt) {
   EXPECT_TRUE(ingame->IsOpen());
   ingame->Switch();
   EXPECT_FALSE(ingame->IsOpen());
+  engine::Ref<UIIngameMainMenu> alive(ingame);
   for (const char* entry : {"Share", "Load", "Cancel"}) {
     SCOPED_TRACE(entry);
     ingame->Switch();
     Step();
     Tap(Centre(ingame->panel->FindRecursive(entry)));
+    // Leaving loads the main menu at the end of the tap's frame, and the menu goes with its scene.
+    if (!alive) continue;
     EXPECT_FALSE(ingame->IsOpen());
     EXPECT_FALSE(ingame->panel->ActiveSelf());
   }
