@@ -368,6 +368,120 @@ TEST_F(WindowJourney, RegisteringWithThreeDeviceStoriesMovesThemToTheAccount) {
       EXPECT_EQ(journey::ShareNear(*shot, kCardPictures[i], kSky, 40) > 0.2, i < 3) << (shot == &device ? "device " : "account ") << i;
 }
 
+// -------------------------------------------------------------------- browsing a challenge
+
+namespace browse {
+// A new account starts on the oldest challenge; its stories, by likes and by date.
+constexpr const char* kChallenge = "-NhQ3xPlaya00000000A";
+constexpr const char* kStories = "tap 530 600\n";         // "Historias" in the bottom bar
+constexpr const char* kLatest = "tap 805 169\n";          // "Ver Últimas"
+constexpr const char* kFirstStory = "tap 198 320\n";
+constexpr const char* kLike = "tap 1130 190\n";           // "¡Me gusta!" in the player
+const Box kCardPictures[] = {{112, 262, 172, 80}, {332, 262, 172, 80}, {552, 262, 172, 80}};
+const Box kLikes{1010, 30, 240, 90};                      // the player's heart and count
+const Box kListTitle{96, 140, 510, 80};                   // "Historias destacadas de:" and the challenge
+struct Seeded {
+  const char* id;
+  const char* name;
+  int likes;
+  engine::Rgba8 colour;
+};
+// Keys in the order the stories came (the latest last); likes in another order. With pages of
+// three, the oldest (the most liked) is among the best but not among the latest.
+constexpr Seeded kSeeded[] = {{"-NjPlaya00000000000", "La más vieja", 9, {30, 160, 60, 255}},
+                              {"-NjPlaya00000000001", "Castillos de arena", 5, {240, 70, 40, 255}},
+                              {"-NjPlaya00000000002", "El cangrejo", 1, {40, 90, 230, 255}},
+                              {"-NjPlaya00000000003", "Olas grandes", 3, {250, 200, 20, 255}}};
+}  // namespace browse
+
+// The project's seed with three stories of another child in the oldest challenge.
+nlohmann::json SeedWithStories() {
+  nlohmann::json seed = ReadJson(std::string(HISTORIAS_ROOT) + "/server/seed.json");
+  nlohmann::json& db = seed["database"];
+  const std::string author = "AutoraDeLaPlaya0000001";
+  db["usuarios"][author] = {{"username", "Autora"}, {"score", 10}};
+  for (const auto& story : browse::kSeeded) {
+    db["historias"]["mdata"][browse::kChallenge][story.id] = {
+        {"name", story.name}, {"userID", author}, {"likes", story.likes}, {"speed", 1}, {"thumb", ThumbOf(story.colour)}};
+    db["historias"][author][story.id] = nlohmann::json::array(
+        {{{"bgID", 1}, {"all", {"0|0.5|1|0|0|1|False|o|objects/cat"}}}, {{"bgID", 2}, {"all", {"0|3|1|0|0|1|False|o|objects/cat"}}}});
+  }
+  return seed;
+}
+
+TEST_F(WindowJourney, BrowsingAChallengeByLikesAndByDateThenOpeningAndLikingAStory) {
+  UsePrivateServer(SeedWithStories());
+  if (HasFatalFailure()) return;
+  nlohmann::json config = ReadJson(dir / "backend.json");
+  config["paginationLimit"] = 3;
+  std::ofstream(dir / "backend.json") << config.dump();
+  using namespace accounts;
+  using namespace browse;
+  const std::string script = std::string(story::kIntroToMenu) + kSideMenu + "wait 0.5\n" + kSideRegister + "wait 1\n" +
+                             kUserName + "type Lectora\n" + kEmail + "type lectora@historias.test\n" + kPassword +
+                             "type clave-de-lectora-1\n" + kRegister + "wait 12\n" + kStories + "wait 3\n"
+                             "screenshot " + Shot("by_likes") + "\n" + kLatest + "wait 3\n"
+                             "screenshot " + Shot("by_date") + "\n" + kFirstStory + "wait 3\n"
+                             "screenshot " + Shot("player") + "\n" + kLike + "wait 3\n"
+                             "screenshot " + Shot("liked") + "\n";
+  ASSERT_EQ(Run("browse", script), 0) << Log("browse");
+
+  // Drawn: the three most liked, most liked first; the three latest, fewest likes first; the
+  // player shows the story opened, and its count goes up by the like.
+  const engine::Image byLikes = Load("by_likes"), byDate = Load("by_date"), player = Load("player"), liked = Load("liked");
+  const int likesOrder[] = {0, 1, 3}, dateOrder[] = {2, 3, 1};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_GT(journey::ShareNear(byLikes, browse::kCardPictures[i], kSeeded[likesOrder[i]].colour, 12), 0.8) << "by likes, card " << i;
+    EXPECT_GT(journey::ShareNear(byDate, browse::kCardPictures[i], kSeeded[dateOrder[i]].colour, 12), 0.8) << "by date, card " << i;
+  }
+  EXPECT_TRUE(journey::MatchesReference(byLikes, "list_title_best", kListTitle, dir));
+  EXPECT_TRUE(journey::MatchesReference(byDate, "list_title_latest", kListTitle, dir));
+  EXPECT_TRUE(journey::MatchesReference(player, "player_title_el_cangrejo", story::kPlayerTitle, dir));
+  EXPECT_GT(journey::ShareChanged(player, liked, kLikes), 0.01);
+
+  // Stored: the like on the story's count and in the reader's record.
+  httplib::Client client(backend.host, backend.port);
+  const auto likes = client.Get(("/historias/mdata/" + std::string(kChallenge) + "/" + kSeeded[2].id + "/likes.json").c_str());
+  ASSERT_TRUE(likes);
+  EXPECT_EQ(likes->body, "2");
+  platform::SettingsStore store(dir / "data" / "settings.db");
+  const std::string uid = store.GetString("uid");
+  ASSERT_FALSE(uid.empty());
+  const auto mine = client.Get(("/usuarios/" + uid + "/likes.json?auth=" + store.GetString("token")).c_str());
+  ASSERT_TRUE(mine);
+  EXPECT_NE(mine->body.find(kSeeded[2].id), std::string::npos) << mine->body;
+}
+
+// ------------------------------------------------------------------- favourites, twice
+
+TEST_F(WindowJourney, FavouritesTwiceInARowShowTheOfficialLikesWithNoStuckOverlayAndNoFalseOps) {
+  nlohmann::json seed = SeedWithStories();
+  seed["database"]["usuarios"]["MirelOficialHistoriasCuenta1"]["likes"] = {{browse::kSeeded[1].id, true}, {browse::kSeeded[3].id, true}};  // a set
+  UsePrivateServer(seed);
+  if (HasFatalFailure()) return;
+  constexpr const char* kFavourites = "tap 970 600\n";  // "Favoritas" in the bottom bar
+  constexpr const char* kChallenge = "tap 310 600\n";   // "Desafío"
+  const std::string script = std::string(story::kIntroToMenu) + kFavourites + "wait 3\n"
+                             "screenshot " + Shot("first") + "\n" + kChallenge + "wait 1\n" + kFavourites + "wait 3\n"
+                             "screenshot " + Shot("second") + "\n"
+                             "wait 12\n"  // past the loading overlay's 10 s watchdog
+                             "screenshot " + Shot("later") + "\n";
+  ASSERT_EQ(Run("favourites", script), 0) << Log("favourites");
+  const engine::Image first = Load("first"), second = Load("second"), later = Load("later");
+  const Box panel{80, 200, 1120, 300};
+  for (const engine::Image* shot : {&first, &second}) {
+    EXPECT_GT(journey::ShareNear(*shot, panel, browse::kSeeded[1].colour, 12), 0.03);
+    EXPECT_GT(journey::ShareNear(*shot, panel, browse::kSeeded[3].colour, 12), 0.03);
+    EXPECT_LT(journey::ShareNear(*shot, panel, browse::kSeeded[0].colour, 12), 0.001);  // not liked by the official account
+  }
+  EXPECT_TRUE(journey::MatchesReference(second, "favourites_title", Box{92, 134, 510, 56}, dir));
+  // The second visit lists the same stories once each, not twice.
+  EXPECT_LT(journey::ShareChanged(first, second, panel), 0.005);
+  // Nothing comes over the list later: no overlay left up, no "Ops!".
+  EXPECT_LT(journey::ShareChanged(second, later, Box{0, 0, 1280, 720}), 0.005);
+  EXPECT_EQ(Log("favourites").find("Ops!"), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(Window, BothRenderers, ::testing::Values("gl", "software"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
