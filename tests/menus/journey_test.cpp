@@ -3,18 +3,14 @@
 // under "Mis historias" from the backend.
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
 
 #include "../film/device_stories.h"
-#include "../platform/shell_quote.h"
-#include "../platform/temp_dir.h"
 #include "app/data.h"
-#include "backend_env.h"
+#include "app_journey.h"
 #include "engine/clock.h"
 #include "engine/engine.h"
 #include "engine/image.h"
@@ -26,29 +22,17 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string Quote(const std::string& s) { return platform_test::ShellQuote(s); }
-
-}  // namespace
-
 TEST(Journey, FirstStartRegisterFromTheSideMenuAndFindTheDeviceStoriesInTheCloud) {
   std::string error;
   const auto env = backend_test::LoadBackendEnv(&error);
   ASSERT_TRUE(env.has_value()) << error;
-  const platform_test::TempDir dir;
-  const fs::path data = dir.path() / "data";
-  fs::create_directories(data);
+  const backend_test::AppJourney journey(*env);  // the app's backend settings: the shared server
+  const fs::path data = journey.Data();
   film_test::SeedDeviceStories(data, {"El gato", "La playa", "El castillo"});
-
-  // The app's backend settings: the shared server.
-  const fs::path config = dir.path() / "backend.json";
-  backend_test::WriteAppBackendConfig(*env, config.string());
 
   const std::string email = "viaje-" + std::to_string(::getpid()) + "@historias.test";
   const fs::path shot = JOURNEY_PNG;  // kept in the build folder to look at
-  const fs::path script = dir.path() / "journey.txt";
-  std::ofstream(script) << "wait 1\n"
+  const std::string steps = "wait 1\n"
                            "tap 640 504\n"        // the intro's "¡Empezar!"
                            "wait 5\n"
                            "tap 640 400\n"        // the splash, once the challenges are in
@@ -66,11 +50,7 @@ TEST(Journey, FirstStartRegisterFromTheSideMenuAndFindTheDeviceStoriesInTheCloud
                            "key Return\n"
                            "wait 12\n"            // the answer, 3 s on the screen, the move of the films
                            "screenshot " + shot.string() + "\n";
-  const std::string cmd = Quote(APP_BINARY) + " --headless --data-dir " + Quote(data.string()) + " --config " +
-                          Quote(config.string()) + " --script " + Quote(script.string()) + " >" +
-                          Quote((dir.path() / "out.txt").string()) + " 2>&1";
-  const int rc = std::system(cmd.c_str());
-  ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << cmd;
+  ASSERT_EQ(journey.Run(APP_BINARY, "journey", steps), 0);
 
   // What was stored: the account on the device, and the three stories under it in the cloud.
   platform::SettingsStore store(data / "settings.db");
