@@ -184,8 +184,9 @@ void CustomizerButton::Init(UICustomizer* owner, const std::shared_ptr<ItemData>
     color_r = c.r, color_g = c.g, color_b = c.b, color_a = c.a;
   }
   Data* data = Data::Instance();
-  // Without an inventory nothing is for sale: every garment is the child's.
-  hasItem = !(data && data->inventory) || data->inventory->HasItem(*itemData);
+  // Without an inventory nothing is for sale: every garment is the child's. A free garment of a
+  // catalogue on offer is too, as in the film maker's palettes and the market.
+  hasItem = !(data && data->inventory) || data->inventory->CanUse(*itemData);
   if (hasItem) {
     ItemActive();
     color_a = alphaValue;

@@ -30,8 +30,9 @@ namespace {
 
 using A = MenuData::MenuActions;
 
-// Girls' hair 1 and 4 are the child's from the start; hair 2 costs 30 and glasses 2 (drawn in
-// its own colours) 35; the old catalogue is switched off, so only what was bought from it shows.
+// Girls' hair 1 (free) and 4 (bought) are the child's from the start; hair 2 costs 30 and
+// glasses 2 (drawn in its own colours) 35; the old catalogue is switched off, so only what was
+// bought from it shows.
 constexpr const char* kCatalogue = R"({
   "basico": {"isActive": true,
     "hair": [{"partName": "hair", "id": 1, "price": 0, "sex": 0}, {"partName": "hair", "id": 2, "price": 30, "sex": 0},
@@ -60,8 +61,7 @@ class CustomizerScreenTest : public stage_test::StageTest {
     const platform::Json catalogue = platform::Json::parse(kCatalogue);
     for (const auto& [k, v] : catalogue.items()) records.emplace_back(k, v);
     data->cataloguesData->OnLoadCatalogueFromServer(&records, true);
-    for (const auto& [kind, id, sex] : {std::tuple{"hair", 1, sexs::GIRL}, {"hair", 4, sexs::GIRL}, {"glasses", 2, sexs::BI},
-                                        {"hair", 8, sexs::BI}})
+    for (const auto& [kind, id, sex] : {std::tuple{"hair", 4, sexs::GIRL}, {"glasses", 2, sexs::BI}, {"hair", 8, sexs::BI}})
       inventory->OnBuyitem(Garment(kind, id, sex));
     engine::Node* overlays = Eng().CreateNode("Overlays");
     overlays->AddComponent<engine::Canvas>()->sortingOrder = 100;
