@@ -115,8 +115,16 @@ run() {  # name connections url [script]
   p99="$(awk '$1=="99%" {print $2}' <<<"$out")"
   local errors
   errors="$(awk '/Non-2xx|Socket errors/ {print}' <<<"$out" | tr '\n' ' ')"
-  printf '%-28s c=%-3s %12s req/s   p50 %-9s p99 %-9s %s\n' "$name" "$conns" "$rps" "$p50" "$p99" "$errors"
+  local ratio
+  ratio="$(awk -v a="$(micros "$p99")" -v b="$(micros "$p50")" 'BEGIN { printf "%.1f", (b > 0 ? a / b : 0) }')"
+  printf '%-28s c=%-3s %12s req/s   p50 %-9s p99 %-9s p99/p50 %-6s %s\n' "$name" "$conns" "$rps" "$p50" "$p99" "$ratio" "$errors"
+  rps_of["$name/$conns"]="$rps"; ratio_of["$name/$conns"]="$ratio"; p99_of["$name/$conns"]="$(micros "$p99")"
 }
+# wrk's latencies ("338.00us", "8.57ms", "1.20s") in microseconds.
+micros() {
+  awk -v t="$1" 'BEGIN { v = t + 0; if (t ~ /us$/) m = 1; else if (t ~ /ms$/) m = 1000; else if (t ~ /m$/) m = 60e6; else m = 1e6; printf "%.0f", v * m }'
+}
+declare -A rps_of ratio_of p99_of
 
 echo "small node: $(wc -c <"$work/small.json") bytes; page: $(curl -s "$base$page" | wc -c) bytes"
 for c in 1 50; do
@@ -125,3 +133,15 @@ for c in 1 50; do
   run "server PATCH set member" "$c" "$base/" "$work/patch.lua"
   run "server page query (25/10k)" "$c" "$base$page"
 done
+
+# The goals at 50 connections; nginx's own tail in the same run says how much of a tail the
+# machine itself adds (on a machine busy with other work, nginx misses the ratio too).
+goal() {  # text value limit (met when value <= limit)
+  awk -v t="$1" -v v="$2" -v l="$3" 'BEGIN { printf "%-52s %10s  goal <= %-6s %s\n", t, v, l, ((v + 0 <= l + 0) ? "met" : "NOT met") }'
+}
+echo
+goal "GET small p99/p50 at c=50 (nginx: ${ratio_of[nginx static small JSON/50]})" "${ratio_of[server GET small node/50]}" 10
+goal "page query p99/p50 at c=50" "${ratio_of[server page query (25/10k)/50]}" 10
+goal "PATCH p99 at c=50, ms" "$(awk -v u="${p99_of[server PATCH set member/50]}" 'BEGIN { printf "%.1f", u / 1000 }')" 50
+goal "nginx req/s over server GET req/s at c=50" \
+  "$(awk -v n="${rps_of[nginx static small JSON/50]}" -v s="${rps_of[server GET small node/50]}" 'BEGIN { printf "%.2f", (s > 0 ? n / s : 99) }')" 2
