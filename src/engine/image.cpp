@@ -100,6 +100,28 @@ std::optional<double> SvgLength(std::string_view v) {
   return number;  // px, or user units
 }
 
+// Four plain numbers apart by spaces or commas, as nanosvg reads a viewBox whole.
+bool IsPlainViewBox(std::string_view v) {
+  int numbers = 0;
+  size_t i = 0;
+  while (i < v.size()) {
+    if (IsXmlSpace(v[i]) || v[i] == ',') {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < v.size() && !IsXmlSpace(v[end]) && v[end] != ',') ++end;
+    std::string_view token = v.substr(i, end - i);
+    if (token.front() == '+') token.remove_prefix(1);
+    double number = 0;
+    const auto [stop, ec] = std::from_chars(token.data(), token.data() + token.size(), number);
+    if (ec != std::errc() || stop != token.data() + token.size() || !std::isfinite(number)) return false;
+    ++numbers;
+    i = end;
+  }
+  return numbers == 4;
+}
+
 // Width and height of the largest <svg> element; nothing when one declares no usable size.
 std::optional<std::pair<double, double>> SvgDeclaredSize(std::string_view text) {
   text = text.substr(0, text.find('\0'));  // the parser stops at a NUL
@@ -140,6 +162,8 @@ std::optional<std::pair<double, double>> SvgDeclaredSize(std::string_view text) 
         const auto length = SvgLength(value);
         if (!length) badSize = true;
         (name == "width" ? width : height) = length;
+      } else if (name == "viewBox" && !IsPlainViewBox(value)) {
+        return std::nullopt;  // nanosvg stops reading the element's attributes at a short one
       }
     }
     if (badSize || !width || !height) return std::nullopt;

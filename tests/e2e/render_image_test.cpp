@@ -116,6 +116,8 @@ TEST(RenderImage, SvgSizeIsReadBeforeRasterizing) {
       {"<svg width=\"8\" height=\"8\" width=\"1e5\"", 0, 0},  // the last one counts
       {"<svg width=\"8\" height=\"8\"><  svg width=\"99999\" height=\"9\"/", 0, 0},  // a nested root wins
       {"<svg width=\" 8\" height=\"8\"", 0, 0},  // nanosvg reads a leading space as 0
+      {"<svg width=\"8\" viewBox=\"1\" height=\"6\"", 0, 0},  // and stops at a short viewBox
+      {"<svg width=\"8\" viewBox=\"0,0 8 6\" height=\"6\"", 8, 6},
       {"<svg", 0, 0},
   };
   for (const auto& c : cases) {
