@@ -112,6 +112,19 @@ class BareRenderer {
   std::vector<unsigned char> pixels_;
 };
 
+// What a bare SDL program pays to show one frame headless: video (offscreen) or a surface, the
+// renderer, a clear and a read-back. Benchmark binaries play it when started with --bare-start.
+inline int BareStart(const char* renderer) {
+  const bool gl = std::string(renderer) == "gl";
+  if (gl && !UseVideoDriver("offscreen")) return 1;
+  BareRenderer bare(gl ? BareRenderer::Kind::OffscreenGl : BareRenderer::Kind::Software, 1280, 720);
+  if (!bare.Get()) return 1;
+  SDL_SetRenderDrawColor(bare.Get(), 40, 80, 160, 255);
+  SDL_RenderClear(bare.Get());
+  bare.Finish();
+  return 0;
+}
+
 // CPU time (user + system) this process or another has used, in seconds.
 inline double CpuSeconds(pid_t pid = 0) {
   const std::string path = pid ? "/proc/" + std::to_string(pid) + "/stat" : "/proc/self/stat";

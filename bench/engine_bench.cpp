@@ -258,19 +258,6 @@ double TimeRun(std::vector<std::string> args) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
 }
 
-// What a bare SDL program pays to show one frame headless: video (offscreen) or a surface,
-// the renderer, a clear and a read-back. This binary plays it when started with --bare-start.
-int BareStart(const char* renderer) {
-  const bool gl = std::strcmp(renderer, "gl") == 0;
-  if (gl && !bench::UseVideoDriver("offscreen")) return 1;
-  bench::BareRenderer bare(gl ? bench::BareRenderer::Kind::OffscreenGl : bench::BareRenderer::Kind::Software, kWidth, kHeight);
-  if (!bare.Get()) return 1;
-  SDL_SetRenderDrawColor(bare.Get(), 40, 80, 160, 255);
-  SDL_RenderClear(bare.Get());
-  bare.Finish();
-  return 0;
-}
-
 std::string selfPath;
 
 #ifdef APP_BINARY
@@ -356,7 +343,7 @@ BENCHMARK(BM_BareSdlFrame500Sprites)->Arg(0)->Arg(1)->Unit(benchmark::kMilliseco
 BENCHMARK(BM_EngineOverBareRatio)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--bare-start") == 0) return BareStart(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "--bare-start") == 0) return bench::BareStart(argv[2]);
   selfPath = std::filesystem::canonical("/proc/self/exe").string();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -14,6 +14,7 @@
 
 #include "engine/engine.h"
 #include "engine/render_backend.h"
+#include "engine/render_device.h"
 #include "platform/http_client.h"
 #include "platform/process.h"
 
@@ -35,7 +36,8 @@ bool ParseScript(const std::string& path, std::vector<ScriptStep>& steps, std::s
     bool text;
   };
   static const Shape kShapes[] = {{"tap", 2, false}, {"drag", 5, false}, {"pinch", 5, false}, {"wait", 1, false},
-                                  {"type", 0, true}, {"key", 0, true},   {"screenshot", 0, true}, {"waitclick", 1, false}};
+                                  {"type", 0, true}, {"key", 0, true},   {"screenshot", 0, true}, {"waitclick", 1, false},
+                                  {"mark", 0, true}};
   std::string raw;
   int lineNo = 0;
   while (std::getline(in, raw)) {
@@ -107,6 +109,22 @@ bool ScriptPlayer::Settle() {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return waited;
+}
+
+namespace {
+size_t CountNodes(const engine::Node& node) {
+  size_t n = 1;
+  for (size_t i = 0; i < node.ChildCount(); ++i) n += CountNodes(*node.GetChild(i));
+  return n;
+}
+}  // namespace
+
+void ScriptPlayer::Mark(const std::string& text) const {
+  size_t nodes = 0;
+  for (const engine::Node* root : engine_.RootNodes()) nodes += CountNodes(*root);
+  std::printf("mark %s textures=%ld device_textures=%ld nodes=%zu\n", text.c_str(), engine::Texture::LiveCount(),
+              engine::Texture::OnDeviceCount(), nodes);
+  std::fflush(stdout);
 }
 
 bool ScriptPlayer::Quit() const { return engine_.QuitRequested(); }
@@ -200,6 +218,8 @@ bool ScriptPlayer::Run(const ScriptStep& s) {
     }
   } else if (s.command == "screenshot") {
     return Screenshot(s.text);
+  } else if (s.command == "mark") {
+    Mark(s.text);
   }
   return true;
 }

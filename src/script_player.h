@@ -15,7 +15,7 @@ struct ScriptStep {
   int line = 0;
   std::string command;
   std::vector<double> numbers;
-  std::string text;  // "type" text, "key" name, "screenshot" path
+  std::string text;  // "type" text, "key" name, "screenshot" path, "mark" text
 };
 
 // Reads a script file; false with the reason (and its line) in `error` on any bad line.
@@ -39,6 +39,9 @@ class ScriptPlayer {
   bool Screenshot(const std::string& path);
   // Plays one step; false when it failed (an unknown key, an unwritable screenshot, no click).
   bool Run(const ScriptStep& step);
+  // A line on stdout at once: "mark TEXT textures=N device_textures=N nodes=N". Benchmarks time
+  // a run by these lines and watch the counts over a long session.
+  void Mark(const std::string& text) const;
 
  private:
   // Runs frames, napping between them, until no HTTP answer is pending anywhere (or a real-time

@@ -17,6 +17,8 @@ SDL_Color ToSdl(Color c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; 
 
 std::atomic<uint64_t> nextSerial{1};
 std::atomic<uint64_t> nextTextureId{1};
+std::atomic<long> liveTextures{0};
+std::atomic<long> deviceTextures{0};
 
 constexpr uint64_t kHashSeed = 14695981039346656037ull;  // FNV-1a
 
@@ -24,7 +26,10 @@ constexpr uint64_t kHashSeed = 14695981039346656037ull;  // FNV-1a
 
 // ---------------------------------------------------------------- Texture
 
-Texture::Texture() : id_(nextTextureId++) {}
+Texture::Texture() : id_(nextTextureId++) { ++liveTextures; }
+
+long Texture::LiveCount() { return liveTextures; }
+long Texture::OnDeviceCount() { return deviceTextures; }
 
 TexturePtr Texture::FromImage(Image image, std::string name) {
   TexturePtr t(new Texture());
@@ -44,9 +49,13 @@ TexturePtr Texture::CreateTarget(int width, int height, std::string name) {
   return t;
 }
 
-Texture::~Texture() { Release(); }
+Texture::~Texture() {
+  Release();
+  --liveTextures;
+}
 
 void Texture::Release() {
+  if (native_) --deviceTextures;
   if (native_ && !deviceAlive_.expired()) SDL_DestroyTexture(native_);
   native_ = nullptr;
   nativeDevice_ = 0;
@@ -70,6 +79,7 @@ SDL_Texture* Texture::Native(RenderDevice& device) {
         LogWarning(std::string("render target ") + name_ + " could not be made: " + SDL_GetError());
         return nullptr;
       }
+      ++deviceTextures;
       SDL_SetTextureBlendMode(native_, SDL_BLENDMODE_BLEND);
       nativeDevice_ = device.Serial();
       deviceAlive_ = device.AliveToken();
@@ -79,6 +89,7 @@ SDL_Texture* Texture::Native(RenderDevice& device) {
   if (!native_) {
     native_ = image_.ToTexture(device.Native());
     if (!native_) return nullptr;
+    ++deviceTextures;
     nativeDevice_ = device.Serial();
     deviceAlive_ = device.AliveToken();
     uploadedVersion_ = image_.Version();

@@ -26,6 +26,10 @@ class Texture : public std::enable_shared_from_this<Texture> {
   static std::shared_ptr<Texture> CreateTarget(int width, int height, std::string name = {});
   ~Texture();
   Texture(const Texture&) = delete;
+  // Pictures alive in this process, and how many of them hold a device texture: what a long
+  // session watches for growth.
+  static long LiveCount();
+  static long OnDeviceCount();
   Texture& operator=(const Texture&) = delete;
 
   int Width() const { return width_; }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,9 +18,9 @@ namespace {
 
 std::string Quote(const std::string& s) { return platform_test::ShellQuote(s); }
 
-// The exit code; what the app wrote on stderr goes to `errors` when given.
-int RunApp(const std::string& args, const fs::path& errors = "/dev/null") {
-  const std::string cmd = Quote(APP_BINARY) + " " + args + " >/dev/null 2>" + Quote(errors.string());
+// The exit code; what the app wrote on stderr goes to `errors` when given, stdout to `output`.
+int RunApp(const std::string& args, const fs::path& errors = "/dev/null", const fs::path& output = "/dev/null") {
+  const std::string cmd = Quote(APP_BINARY) + " " + args + " >" + Quote(output.string()) + " 2>" + Quote(errors.string());
   const int rc = std::system(cmd.c_str());
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
@@ -114,6 +115,22 @@ TEST_F(AppBinary, ScriptTypesTapsAndTakesScreenshots) {
   for (int y = 0; y < 300; ++y)
     for (int x = 0; x < 1280; ++x) changed += !(a->GetPixel(x, y) == b->GetPixel(x, y));
   EXPECT_GT(changed, 200);
+}
+
+// A mark is a line on stdout with its text and what is alive at that moment.
+TEST_F(AppBinary, AScriptMarkPrintsItsTextWithTheLiveCounts) {
+  const fs::path script = dir / "steps.txt", out = dir / "out.txt";
+  std::ofstream(script) << "wait 0.1\nmark demo shown\n";
+  ASSERT_EQ(RunApp("--headless --scene Demo --script " + Quote(script.string()), "/dev/null", out), 0);
+  const std::string text = ReadText(out);
+  long textures = 0, device = 0, nodes = 0;
+  ASSERT_EQ(std::sscanf(text.c_str(), "mark demo shown textures=%ld device_textures=%ld nodes=%ld", &textures, &device, &nodes), 3)
+      << text;
+  // The demo's props and labels are pictures on the device, in nodes of the scene.
+  EXPECT_GE(textures, 5);
+  EXPECT_GE(device, 5);
+  EXPECT_LE(device, textures);
+  EXPECT_GE(nodes, 10);
 }
 
 TEST_F(AppBinary, BadCommandLinesAndScriptsExitWithUsage) {

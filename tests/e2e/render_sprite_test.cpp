@@ -180,3 +180,19 @@ TEST_F(SpriteTest, TextMeshDrawsInTheWorldWhereItsNodeIs) {
   EXPECT_GT(redIn(f, 10, 30, 70, 70), 40);
   EXPECT_EQ(redIn(f, 90, 30, 200, 70), 0);
 }
+
+// The live counts a long session watches: a drawn picture holds a device texture, and both
+// counts come back down once the sprite and its picture are gone.
+TEST_F(SpriteTest, PictureCountsFallWhenPicturesAreFreed) {
+  Frame();
+  const long live = Texture::LiveCount(), onDevice = Texture::OnDeviceCount();
+  SpriteRenderer* s = AddSprite(Image(10, 10, {255, 0, 0, 255}), {0.0f, 0.0f, 0.0f});
+  EXPECT_EQ(Texture::LiveCount(), live + 1);
+  EXPECT_EQ(Texture::OnDeviceCount(), onDevice);  // uploaded when first drawn
+  Frame();
+  EXPECT_EQ(Texture::OnDeviceCount(), onDevice + 1);
+  s->GetNode()->Destroy();
+  Frame();
+  EXPECT_EQ(Texture::LiveCount(), live);
+  EXPECT_EQ(Texture::OnDeviceCount(), onDevice);
+}
