@@ -4,14 +4,13 @@
 #include <functional>
 
 #include "engine/component.h"
+#include "engine/ease.h"
 #include "engine/math.h"
 
 namespace engine {
 
 class Node;
 
-enum class Ease { Linear, InQuad, OutQuad, InOutQuad, InOutSine, OutBack };
-float ApplyEase(Ease ease, float t);  // t in 0..1
 
 // A tween is a component on the node it drives, created by the factories below. It starts from
 // the value the node has when the tween is created, runs in Update on the app clock, lands

@@ -11,20 +11,6 @@
 namespace engine {
 namespace {
 
-float Eased(Ease e, float t) {
-  switch (e) {
-    case Ease::Linear: return t;
-    case Ease::InQuad: return t * t;
-    case Ease::OutQuad: return 1.0f - (1.0f - t) * (1.0f - t);
-    case Ease::InOutQuad: return t < 0.5f ? 2.0f * t * t : 1.0f - 2.0f * (1.0f - t) * (1.0f - t);
-    case Ease::OutBack: {
-      const float c1 = 1.70158f, c3 = c1 + 1.0f, u = t - 1.0f;
-      return 1.0f + c3 * u * u * u + c1 * u * u;
-    }
-  }
-  return t;
-}
-
 UIAnimationClip Clip(UIAnimationClip::Property p, Vec2 from, Vec2 to, float duration, Ease ease, int loops = 1, bool pingPong = false) {
   UIAnimationClip c;
   c.property = p;
@@ -114,7 +100,7 @@ void UIAnimation::Update() {
 }
 
 void UIAnimation::Apply(float t) {
-  const float k = Eased(clip_.ease, std::clamp(t, 0.0f, 1.0f));
+  const float k = ApplyEase(clip_.ease, t);
   const Vec2 v = clip_.from + (clip_.to - clip_.from) * k;
   switch (clip_.property) {
     case UIAnimationClip::Property::Scale:

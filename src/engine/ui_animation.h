@@ -6,11 +6,10 @@
 #include <string>
 
 #include "engine/component.h"
+#include "engine/ease.h"
 #include "engine/math.h"
 
 namespace engine {
-
-enum class Ease { Linear, OutQuad, InQuad, InOutQuad, OutBack };
 
 struct UIAnimationClip {
   enum class Property { Scale, Alpha, Offset };

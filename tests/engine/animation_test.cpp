@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/tween.h"
+#include "engine/ui_animation.h"
 #include "recorder.h"
 
 using engine::AnimationClip;
@@ -198,4 +199,24 @@ TEST(TweenTest, MoveToWorldReachesTheWorldPointUnderAScaledParent) {
   e->Step(0.5);
   EXPECT_NEAR(avatar->Position().x, 7, 1e-4);
   EXPECT_NEAR(avatar->LocalPosition().x, 2, 1e-4);
+}
+
+// One set of curves serves tweens and UI animations: each starts at 0 and lands exactly on 1,
+// whatever time is asked, with its own shape between.
+TEST(Ease, EveryCurveRunsFromZeroToOneWithItsOwnShape) {
+  using engine::Ease;
+  struct Case {
+    Ease ease;
+    float atQuarter;
+  } cases[] = {{Ease::Linear, 0.25f},      {Ease::InQuad, 0.0625f},    {Ease::OutQuad, 0.4375f},
+               {Ease::InOutQuad, 0.125f},  {Ease::InOutSine, 0.1464f}, {Ease::OutBack, 0.8174f}};
+  for (const Case& c : cases) {
+    EXPECT_FLOAT_EQ(engine::ApplyEase(c.ease, 0.0f), 0.0f);
+    EXPECT_FLOAT_EQ(engine::ApplyEase(c.ease, 1.0f), 1.0f);
+    EXPECT_FLOAT_EQ(engine::ApplyEase(c.ease, 1.5f), 1.0f);  // past the end stays at the end
+    EXPECT_NEAR(engine::ApplyEase(c.ease, 0.25f), c.atQuarter, 1e-3f) << static_cast<int>(c.ease);
+  }
+  EXPECT_GT(engine::ApplyEase(Ease::OutBack, 0.7f), 1.0f);  // the pop overshoots before it settles
+  engine::UIAnimationClip clip;
+  EXPECT_EQ(clip.ease, Ease::OutQuad);
 }
