@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "engine/render_backend.h"
 #include "engine/render_device.h"
+#include "engine/text.h"
 #include "platform/http_client.h"
 #include "platform/process.h"
 
@@ -122,8 +123,9 @@ size_t CountNodes(const engine::Node& node) {
 void ScriptPlayer::Mark(const std::string& text) const {
   size_t nodes = 0;
   for (const engine::Node* root : engine_.RootNodes()) nodes += CountNodes(*root);
-  std::printf("mark %s textures=%ld device_textures=%ld nodes=%zu\n", text.c_str(), engine::Texture::LiveCount(),
-              engine::Texture::OnDeviceCount(), nodes);
+  std::printf("mark %s textures=%ld device_textures=%ld text_strings=%zu nodes=%zu\n", text.c_str(),
+              engine::Texture::LiveCount(), engine::Texture::OnDeviceCount(), engine::TextCache::Default().CachedStrings(),
+              nodes);
   std::fflush(stdout);
 }
 

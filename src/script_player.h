@@ -39,7 +39,8 @@ class ScriptPlayer {
   bool Screenshot(const std::string& path);
   // Plays one step; false when it failed (an unknown key, an unwritable screenshot, no click).
   bool Run(const ScriptStep& step);
-  // A line on stdout at once: "mark TEXT textures=N device_textures=N nodes=N". Benchmarks time
+  // A line on stdout at once: "mark TEXT textures=N device_textures=N text_strings=N nodes=N"
+  // (live pictures, those on the device, rendered texts kept, nodes). Benchmarks time
   // a run by these lines and watch the counts over a long session.
   void Mark(const std::string& text) const;
 

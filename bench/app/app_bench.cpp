@@ -153,7 +153,7 @@ void BM_ColdStartToMainMenu(benchmark::State& state) {
       return;
     }
   }
-  bench::WorkFolder work("coldstart");
+  platform_test::TempDir work;
   bench::LocalServer server(work.path() / "server", BenchSeed());
   if (!server.Ok()) {
     state.SkipWithError("the local server did not start");
@@ -215,7 +215,7 @@ void BM_BusyStageInWindow(benchmark::State& state) {
     state.SkipWithError("no X display (Xvfb missing?)");
     return;
   }
-  bench::WorkFolder work("stage");
+  platform_test::TempDir work;
   std::vector<double> ms;
   {
     AppSceneOptions options;
@@ -290,6 +290,99 @@ void BM_BusyStageInWindow(benchmark::State& state) {
   state.counters["goal"] = 1.0;
 }
 BENCHMARK(BM_BusyStageInWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// --------------------------------------------------------------------------- long session
+
+// One round of what a child does, in about 40 s of app time: a story made (named, two
+// characters, the first moved, a second keyframe where it walks back, played, saved by the
+// menu), the child's own story played, and a winner's busy story found by likes and by date and
+// played. The first round answers yes to the first-story question.
+std::string SessionRound(int round) {
+  std::string s = "tap 750 600\nwait 0.3\ntap 1040 160\nwait 0.5\n";  // Mis historias, Nueva historia
+  if (round == 0) s += "tap 790 458\nwait 0.5\n";
+  s += "type Historia " + std::to_string(round) + "\nkey Return\nwait 1\n";
+  s += "tap 582 646\nwait 0.3\ntap 755 646\nwait 0.3\ntap 384 318\nwait 0.5\n";  // +, Personajes, one
+  s += "drag 640 380 300 400 0.5\nwait 2.2\n";
+  s += "tap 582 646\nwait 0.3\ntap 755 646\nwait 0.3\ntap 536 318\nwait 0.5\n";  // another
+  s += "tap 698 646\nwait 0.3\ntap 858 626\nwait 0.3\ndrag 300 380 900 380 0.6\nwait 2.2\n";  // a new keyframe
+  s += "tap 298 626\nwait 6\ntap 72 624\nwait 0.3\n";                                       // played
+  s += "tap 64 64\nwait 0.5\ntap 790 458\nwait 1\ntap 735 435\nwait 1.5\n";  // saved; the challenge later
+  s += "tap 750 600\nwait 0.5\ntap 198 310\nwait 1.5\ntap 402 633\nwait 5\ntap 64 64\nwait 1\n";  // own story
+  s += "tap 310 600\nwait 0.5\ntap 1152 528\nwait 1\ntap 805 169\nwait 1\n";  // the winners, by date
+  s += "tap " + std::to_string(198 + 220 * (round % 3)) + " 320\nwait 1.5\ntap 402 633\nwait 7\ntap 64 64\nwait 1\n";
+  return s + "mark round " + std::to_string(round) + "\n";
+}
+
+struct Sample {
+  long residentKiB, openFiles, textures, deviceTextures, textStrings, nodes;
+  // Pictures besides the rendered texts (a cache of its own, bounded) and the thumbnails of the
+  // stories made so far (one each, shown in the child's list).
+  long OtherPictures(int round) const { return textures - textStrings - (round + 1); }
+};
+
+// Grows on every round after the baseline, never coming back down: what a leak looks like.
+template <class Value>
+bool OnlyGrows(const std::vector<Sample>& samples, size_t from, Value value) {
+  if (samples.size() < from + 3) return false;
+  for (size_t i = from + 1; i < samples.size(); ++i)
+    if (value(samples[i], i) <= value(samples[i - 1], i - 1)) return false;
+  return true;
+}
+
+void BM_LongSessionMemory(benchmark::State& state) {
+  constexpr int kRounds = 24, kBaseline = 1;  // the baseline: after two rounds, about a minute and a half
+  platform_test::TempDir work;
+  bench::LocalServer server(work.path() / "server", BenchSeed());
+  if (!server.Ok()) {
+    state.SkipWithError("the local server did not start");
+    return;
+  }
+  std::string script = "wait 0.017\ntap 640 504\nwait 0.017\ntap 640 360\nwait 0.1\n";
+  for (int i = 0; i < kRounds; ++i) script += SessionRound(i);
+  std::ofstream(work.path() / "session.txt") << script;
+  std::vector<Sample> samples;
+  for (auto _ : state) {
+    samples.clear();
+    bench::Process app({APP_BINARY, "--headless", "--config", server.Config().string(), "--data-dir",
+                        (work.path() / "data").string(), "--script", (work.path() / "session.txt").string()},
+                       work.path() / "app.err");
+    for (int i = 0; i < kRounds; ++i) {
+      const auto mark = app.Await("mark round", 600);
+      if (!mark) break;
+      Sample s{bench::ResidentKiB(app.Pid()), bench::OpenFiles(app.Pid()), 0, 0, 0, 0};
+      std::sscanf(mark->first.c_str(), "mark round %*d textures=%ld device_textures=%ld text_strings=%ld nodes=%ld",
+                  &s.textures, &s.deviceTextures, &s.textStrings, &s.nodes);
+      samples.push_back(s);
+    }
+    if (app.Wait() != 0 || samples.size() != static_cast<size_t>(kRounds)) {
+      state.SkipWithError("the session did not run to its end");
+      return;
+    }
+  }
+  const Sample& first = samples[kBaseline];
+  const Sample& last = samples.back();
+  state.counters["rounds"] = kRounds;
+  state.counters["rss_first_MiB"] = first.residentKiB / 1024.0;
+  state.counters["rss_last_MiB"] = last.residentKiB / 1024.0;
+  state.counters["fds_first"] = static_cast<double>(first.openFiles);
+  state.counters["fds_last"] = static_cast<double>(last.openFiles);
+  state.counters["textures_first"] = static_cast<double>(first.textures);
+  state.counters["textures_last"] = static_cast<double>(last.textures);
+  state.counters["text_strings_last"] = static_cast<double>(last.textStrings);
+  state.counters["other_pictures_first"] = static_cast<double>(first.OtherPictures(kBaseline));
+  state.counters["other_pictures_last"] = static_cast<double>(last.OtherPictures(kRounds - 1));
+  state.counters["device_textures_last"] = static_cast<double>(last.deviceTextures);
+  state.counters["nodes_first"] = static_cast<double>(first.nodes);
+  state.counters["nodes_last"] = static_cast<double>(last.nodes);
+  // 1 where a count rose on every round: open files, pictures besides texts and thumbnails, nodes.
+  state.counters["fds_only_grow"] = OnlyGrows(samples, kBaseline, [](const Sample& s, size_t) { return s.openFiles; });
+  state.counters["pictures_only_grow"] =
+      OnlyGrows(samples, kBaseline, [](const Sample& s, size_t i) { return s.OtherPictures(static_cast<int>(i)); });
+  state.counters["nodes_only_grow"] = OnlyGrows(samples, kBaseline, [](const Sample& s, size_t) { return s.nodes; });
+  state.counters["ratio"] = static_cast<double>(last.residentKiB) / static_cast<double>(first.residentKiB);
+  state.counters["goal"] = 1.1;
+}
+BENCHMARK(BM_LongSessionMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

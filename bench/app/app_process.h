@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "../../tests/platform/temp_dir.h"
+
 extern char** environ;
 
 namespace bench {
@@ -105,25 +107,6 @@ class Process {
   bool reaped_ = false;
   std::string buffer_;
   Clock::time_point start_, lineTime_;
-};
-
-// A fresh private folder for one benchmark, removed afterwards.
-class WorkFolder {
- public:
-  explicit WorkFolder(const std::string& name) {
-    std::string pattern = (fs::temp_directory_path() / ("historias-" + name + "-XXXXXX")).string();
-    if (char* made = mkdtemp(pattern.data())) path_ = made;
-  }
-  ~WorkFolder() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  WorkFolder(const WorkFolder&) = delete;
-  WorkFolder& operator=(const WorkFolder&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
 };
 
 inline std::string ReadText(const fs::path& file) {

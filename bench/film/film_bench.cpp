@@ -12,7 +12,7 @@
 #include "platform/log.h"
 #include "platform/settings_store.h"
 #include "records/so_data.h"
-#include "temp_folder.h"
+#include "../../tests/platform/temp_dir.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ BENCHMARK(BM_KeyframeRead);
 
 // A film store on a real settings store in a temporary folder, holding one 25-keyframe film.
 struct FilmFixture {
-  TempFolder dir;
+  platform_test::TempDir dir;
   platform::SettingsStore store{dir.path() / "settings.db"};
   engine::Engine engine{std::make_unique<engine::ManualClock>()};
   ScenesData* films = nullptr;
@@ -119,7 +119,7 @@ BENCHMARK(BM_FilmLoadDevice)->Unit(benchmark::kMicrosecond);
 // The floor: the same keys and texts (already serialized) in one SQLite transaction on a file
 // with the store's durability settings.
 void BM_BareSqliteTransaction(benchmark::State& state) {
-  TempFolder dir;
+  platform_test::TempDir dir;
   sqlite3* db = nullptr;
   sqlite3_open((dir.path() / "bare.db").c_str(), &db);
   sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"

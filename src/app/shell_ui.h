@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "engine/math.h"
 #include "engine/ui_text.h"
+#include "ui/theme.h"
 
 namespace engine {
 class Button;
@@ -14,7 +15,6 @@ class Camera;
 
 namespace shell_ui {
 
-constexpr engine::Color kInk{0.22f, 0.16f, 0.30f, 1.0f};
 constexpr engine::Color kSky{0.56f, 0.80f, 0.95f, 1.0f};
 constexpr engine::Color kWhite{1, 1, 1, 1};
 
@@ -23,8 +23,8 @@ engine::Node* Stretched(engine::Node* parent, const std::string& name);
 // A child of fixed size at an anchor of its parent.
 engine::Node* Pinned(engine::Node* parent, const std::string& name, engine::Vec2 anchor, engine::Vec2 size,
                      engine::Vec2 position = {});
-// Text filling its parent; it never takes taps.
-engine::Text* Label(engine::Node* parent, const std::string& text, int size, engine::Color color = kInk,
+// Text filling its parent, in the theme's ink; it never takes taps.
+engine::Text* Label(engine::Node* parent, const std::string& text, int size, engine::Color color = ui::Theme::Default().ink,
                     engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter);
 engine::Button* RoundButton(engine::Node* parent, const std::string& name, const std::string& text,
                             engine::Vec2 anchor, engine::Vec2 size, engine::Vec2 position, engine::Color color);

@@ -6,6 +6,7 @@
 
 #include "app/data.h"
 #include "engine/image.h"
+#include "engine/resources.h"
 #include "platform/log.h"
 
 namespace {
@@ -140,13 +141,7 @@ std::optional<std::filesystem::path> AssetBundlesManager::ResolvePackAddress(con
     rel.erase(0, colon + 1);
   }
   if (rel.empty() || rel.front() == '/') return refuse("absolute path");
-  size_t start = 0;
-  while (start <= rel.size()) {
-    size_t end = rel.find('/', start);
-    if (end == std::string::npos) end = rel.size();
-    if (std::string_view(rel).substr(start, end - start) == "..") return refuse("\"..\" in the address");
-    start = end + 1;
-  }
+  if (engine::Resources::HasParentStep(rel)) return refuse("\"..\" in the address");
   return (dataPath / rel).lexically_normal();
 }
 

@@ -22,6 +22,7 @@
 #include "engine/ui_text.h"
 #include "platform/log.h"
 #include "records/so_data.h"
+#include "ui/theme.h"
 
 namespace {
 
@@ -321,7 +322,7 @@ void BuildGallery(engine::Engine& engine) {
   auto* title = titleNode->AddComponent<engine::Text>();
   title->fontSize = 34;
   title->bold = true;
-  title->color = {0.24f, 0.17f, 0.25f, 1.0f};
+  title->color = ui::Theme::Default().ink;
   title->alignment = engine::TextAnchor::UpperCenter;
   title->raycastTarget = false;
   engine::Node* hintNode = canvasNode->CreateChild("hint");

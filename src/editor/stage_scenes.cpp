@@ -29,6 +29,7 @@
 #include "engine/resources.h"
 #include "engine/sprite_renderer.h"
 #include "platform/log.h"
+#include "ui/theme.h"
 
 namespace {
 
@@ -40,7 +41,6 @@ constexpr float kAvatarHeight = 8.8f;
 // (x 110..650, y 110..390 from the top-left of its 760 x 560 picture), above the bottom centre.
 constexpr float kBalloonTextY = (560.0f - 250.0f) * StageScenes::kStageUnitsPerArtUnit;
 constexpr int kBalloonTextWidth = 540;
-constexpr engine::Color kInk{0.24f, 0.17f, 0.25f, 1.0f};
 
 engine::SpriteRenderer* AddPicture(engine::Node* node) {
   auto* sr = node->AddComponent<engine::SpriteRenderer>();
@@ -108,7 +108,7 @@ engine::NodeBuilder StageScenes::BalloonTemplate(int index) {
     text->SetLocalPosition(engine::Vec3(0.0f, kBalloonTextY, -0.001f));
     auto* field = text->AddComponent<engine::SpriteRenderer>();
     field->pixelsPerUnit = kPixelsPerUnit;
-    field->color = kInk;
+    field->color = ui::Theme::Default().ink;
     auto* signal = node->AddComponent<ObjectSignal>();
     signal->field = field;
     signal->wrapWidth = kBalloonTextWidth;

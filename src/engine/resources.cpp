@@ -63,14 +63,18 @@ bool Resources::IsSafePath(std::string_view path) {
   if (path.empty()) return false;
   if (path.find('\0') != std::string_view::npos || path.find('\\') != std::string_view::npos) return false;
   if (path.front() == '/' || path.find(':') != std::string_view::npos) return false;
+  return !HasParentStep(path);
+}
+
+bool Resources::HasParentStep(std::string_view path) {
   size_t start = 0;
   while (start <= path.size()) {
     size_t end = path.find('/', start);
     if (end == std::string_view::npos) end = path.size();
-    if (path.substr(start, end - start) == "..") return false;
+    if (path.substr(start, end - start) == "..") return true;
     start = end + 1;
   }
-  return true;
+  return false;
 }
 
 std::optional<std::string> Resources::Resolve(std::string_view path) const {

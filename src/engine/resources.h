@@ -31,6 +31,9 @@ class Resources {
   void SetRoot(std::string root);
 
   static bool IsSafePath(std::string_view path);
+  // Whether a "/"-separated path has a ".." step: the one rule for everything that must stay
+  // inside a folder (the assets, the asset packs).
+  static bool HasParentStep(std::string_view path);
   // The file a path names, or nothing when it is refused or absent.
   std::optional<std::string> Resolve(std::string_view path) const;
 

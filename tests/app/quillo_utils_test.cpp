@@ -25,5 +25,10 @@ TEST(QuilloUtils, RemoveAllChildsInEmptiesAtOnce) {
   QuilloUtils::RemoveAllChildsIn(box);
   EXPECT_EQ(box->ChildCount(), 0u);
   EXPECT_FALSE(grandRef);
+  // No container: nothing anywhere goes, not the top-level nodes either.
+  engine.CreateNode("other")->CreateChild("kept");
   QuilloUtils::RemoveAllChildsIn(nullptr);
+  engine.Step(0);
+  ASSERT_EQ(engine.RootNodes().size(), 2u);
+  EXPECT_EQ(engine.RootNodes()[1]->ChildCount(), 1u);
 }

@@ -11,7 +11,7 @@
 #include "engine/image.h"
 #include "platform/random.h"
 #include "platform/settings_store.h"
-#include "temp_folder.h"
+#include "../platform/temp_dir.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ class FilmStoreTest : public ::testing::Test {
     return dir.path() / "data" / "Thumbs" / ("movie_thumb_" + id + ".png");
   }
 
-  TempFolder dir;
+  platform_test::TempDir dir;
   std::unique_ptr<platform::SettingsStore> store;
   std::unique_ptr<engine::Engine> engine;
   ScenesData* films = nullptr;
@@ -323,8 +323,13 @@ TEST_F(FilmStoreTest, SpeedGoesToTheCurrentFilm) {
   MakeFilm("rápida", 1);
   Events::ChangeSpeed.Invoke(2);
   EXPECT_EQ(films->currentFilmData->speed, 2);
+  // With no film open a change goes nowhere: not into the film that was open, nor the next.
+  const auto before = films->currentFilmData;
   films->currentFilmData.reset();
-  Events::ChangeSpeed.Invoke(1);  // no film: nothing to do, nothing fails
+  Events::ChangeSpeed.Invoke(1);
+  EXPECT_EQ(before->speed, 2);
+  ASSERT_TRUE(films->StartNewStory("lenta"));
+  EXPECT_EQ(films->currentFilmData->speed, 0);
 }
 
 TEST_F(FilmStoreTest, SharedStories) {
