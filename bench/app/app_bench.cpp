@@ -298,7 +298,7 @@ BENCHMARK(BM_BusyStageInWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
 // menu), the child's own story played, and a winner's busy story found by likes and by date and
 // played. The first round answers yes to the first-story question.
 std::string SessionRound(int round) {
-  std::string s = "tap 750 600\nwait 0.3\ntap 1040 160\nwait 0.5\n";  // Mis historias, Nueva historia
+  std::string s = "tap 750 600\nwait 0.3\ntap 1192 628\nwait 0.5\n";  // Mis historias, the round +
   if (round == 0) s += "tap 790 458\nwait 0.5\n";
   s += "type Historia " + std::to_string(round) + "\nkey Return\nwait 1\n";
   s += "tap 582 646\nwait 0.3\ntap 755 646\nwait 0.3\ntap 384 318\nwait 0.5\n";  // +, Personajes, one
