@@ -255,6 +255,20 @@ bool VideoExporter::AddFrame(const uint8_t* rgba, std::string* error) {
   return true;
 }
 
+bool VideoExporter::AddSameFrame(std::string* error) {
+  if (!open_) return Fail(error, "the export is closed");
+  if (frames_ == 0) return Fail(error, "no frame to repeat yet");
+  State& s = *s_;
+  // Copies the picture if the encoder still holds it; the pixels stay what they were.
+  int rc = av_frame_make_writable(s.picture);
+  if (rc < 0) return Fail(error, "frame buffer: " + AvError(rc));
+  s.picture->pts = frames_;
+  rc = s.Encode(s.video, s.videoStream, s.picture);
+  if (rc < 0) return Fail(error, "video encoding: " + AvError(rc));
+  ++frames_;
+  return true;
+}
+
 bool VideoExporter::AddAudio(const float* samples, int frames, std::string* error) {
   if (!open_) return Fail(error, "the export is closed");
   State& s = *s_;

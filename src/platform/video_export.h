@@ -37,6 +37,8 @@ class VideoExporter {
 
   // The next frame: tightly packed RGBA rows of Width() x Height(), top first.
   bool AddFrame(const uint8_t* rgba, std::string* error = nullptr);
+  // The next frame shows the same picture as the last one (no colour conversion again).
+  bool AddSameFrame(std::string* error = nullptr);
   // Interleaved stereo floats at the sample rate of the options.
   bool AddAudio(const float* samples, int frames, std::string* error = nullptr);
   // Flushes the encoders and moves the working file to its name.

@@ -153,13 +153,14 @@ FilmExportResult ExportFilm(const FilmExportOptions& o) {
         result.cancelled = true;
         break;
       }
-      if (drawn || !picture) picture = screen->CaptureFrame(engine);
+      const bool fresh = drawn || !picture;
+      if (fresh) picture = screen->CaptureFrame(engine);
       if (!picture || picture->Width() != exporter->Width() || picture->Height() != exporter->Height()) {
         result.error = "the stage could not be drawn";
         break;
       }
       std::vector<float> sound = device ? device->Render(samplesPerFrame) : silence;
-      if (!exporter->AddFrame(picture->Data(), &result.error) ||
+      if (!(fresh ? exporter->AddFrame(picture->Data(), &result.error) : exporter->AddSameFrame(&result.error)) ||
           !exporter->AddAudio(sound.data(), samplesPerFrame, &result.error))
         break;
       ++result.frames;

@@ -372,7 +372,13 @@ TEST(VideoExporterTest, FilesReadBackWithTheirDurationSizeAndSound) {
     auto exporter = platform::VideoExporter::Open(path, options, &error);
     ASSERT_TRUE(exporter) << error;
     EXPECT_EQ(exporter->Width(), 320);
-    ASSERT_TRUE(WriteClip(*exporter, 2.0));
+    EXPECT_FALSE(exporter->AddSameFrame()) << "nothing to repeat yet";
+    ASSERT_TRUE(WriteClip(*exporter, 1.5));
+    // The last half second repeats the last picture.
+    std::vector<float> quiet(size_t(options.sampleRate / 30) * 2, 0.0f);
+    for (int i = 0; i < 15; ++i)
+      ASSERT_TRUE(exporter->AddSameFrame(&error) && exporter->AddAudio(quiet.data(), options.sampleRate / 30, &error))
+          << error;
     EXPECT_FALSE(std::filesystem::exists(path)) << "named before it is complete";
     ASSERT_TRUE(exporter->Finish(&error)) << error;
     ASSERT_TRUE(std::filesystem::exists(path));
