@@ -11,6 +11,7 @@
 #include "economy/ui_buy_items.h"
 #include "editor/avatar.h"
 #include "editor/avatar_actions_manager.h"
+#include "editor/capture_avatar_icon.h"
 #include "editor/scenario.h"
 #include "editor/scene_objects_manager.h"
 #include "editor/film_maker_scene.h"
@@ -126,6 +127,10 @@ UICustomizer* CustomizerScreen::Build(engine::Engine& engine) {
   auto target = engine::Texture::CreateTarget(kTargetWidth, kTargetHeight, "customizer_preview");
   camNode->AddComponent<engine::CameraTarget>()->target = target;
   camNode->SetActive(false);  // films only while the screen is open
+  // While it films, a preset character's still picture is taken again after each change.
+  auto* icons = stand->AddComponent<CaptureAvatarIcon>();
+  icons->cam = cam;
+  icons->filmed = preview;
 
   // --- the screen ---
   engine::Node* canvas = engine.CreateNode("CustomizerCanvas");

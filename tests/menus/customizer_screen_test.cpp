@@ -16,6 +16,7 @@
 #include "economy/catalogues_data.h"
 #include "economy/inventory.h"
 #include "economy/ui_buy_items.h"
+#include "editor/capture_avatar_icon.h"
 #include "editor/film_maker_scene.h"
 #include "editor/so_buttons.h"
 #include "engine/ui_button.h"
@@ -318,6 +319,60 @@ TEST_F(CustomizerScreenTest, ReopenedThePreviewShowsTheAvatarAsItIsNowNotAsItWas
   Step();
   menu->EditAvatar(A::CUSTOMIZER);
   EXPECT_FALSE(screen->IsOpen());
+}
+
+TEST_F(CustomizerScreenTest, APresetCharactersIconIsTakenAgainAfterEveryChangeOfItsLookAndOnlyThen) {
+  auto* capture = Eng().FindComponent<CaptureAvatarIcon>(true);
+  ASSERT_NE(capture, nullptr);
+  const std::shared_ptr<SOAvatarData> sofi = items->avatars[0];
+  const engine::TexturePtr shipped = sofi->icon;
+  OpenThroughTheEditGroup();
+  Step();
+  EXPECT_EQ(sofi->icon, shipped);  // opening changes no look
+
+  Button(4)->Clicked();
+  Step();
+  ASSERT_NE(sofi->icon, shipped);
+  const engine::TexturePtr first = sofi->icon;
+  EXPECT_EQ(first->Width(), CaptureAvatarIcon::kWidth);
+  EXPECT_EQ(first->Height(), CaptureAvatarIcon::kHeight);
+  EXPECT_EQ(first->GetImage().GetPixel(4, 4).a, 255);  // no transparency
+  Button(1)->Clicked();
+  Step();
+  ASSERT_NE(sofi->icon, first);
+  // The new picture shows the other hair: the two differ where the head is.
+  int differing = 0;
+  for (int y = 40; y < 250; y += 2)
+    for (int x = 40; x < 260; x += 2) {
+      const engine::Rgba8 a = first->GetImage().GetPixel(x, y), b = sofi->icon->GetImage().GetPixel(x, y);
+      if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60) ++differing;
+    }
+  EXPECT_GT(differing, 100);
+  const int captures = capture->Captures();
+  EXPECT_EQ(captures, 2);
+
+  // Closed, the camera films nothing: a look read from a keyframe takes no picture.
+  screen->Close();
+  Events::OnCustomize.Invoke(0, customizer->GetAllDataOf("hair", 2, sexs::GIRL));
+  Step();
+  EXPECT_EQ(capture->Captures(), captures);
+
+  // A character that is no preset gets no icon.
+  auto stranger = Preset(1);
+  stranger->itemName = "Nadie";
+  objects->AddSceneObject(stranger);
+  Avatar* other = AvatarWithId(1);
+  ASSERT_NE(other, nullptr);
+  auto* edit = Eng().FindComponent<SOButtons>(true);
+  edit->ShowSoButtons(640, 360, 0, other->data);
+  edit->EditCustomize();
+  Step();
+  ASSERT_TRUE(screen->IsOpen());
+  screen->Open(0);
+  ASSERT_NE(Button(8), nullptr);
+  Button(8)->Clicked();  // owned: worn at once
+  Step();
+  EXPECT_EQ(capture->Captures(), captures);
 }
 
 }  // namespace
