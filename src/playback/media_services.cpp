@@ -119,15 +119,16 @@ void MediaServices::BuildOverlays(engine::Engine& engine, engine::Node& overlays
   engine::Node* popupRoot = ui::Box(&overlays, "SharePopup");
   ui::Backdrop(popupRoot, "Backdrop");
   engine::Node* face = ui::Panel(popupRoot, "Panel", {0.5f, 0.5f}, {720, 360});
-  ui::Label(ui::Pinned(face, "Question", {0.5f, 1.0f}, {660, 160}, {0, -110}),
+  // The question over two lines in the upper half, the answers side by side below it.
+  ui::Label(ui::Pinned(face, "Question", {0.5f, 1.0f}, {640, 170}, {0, -30}),
             "¿Querés mandar tu historia al desafío?", ui::TextRole::Heading);
   auto* popup = popupRoot->AddComponent<SharePopup>();
   popup->panel = popupRoot;
-  ui::MakeButton(face, "Ok", ui::ButtonSpec().Text("¡Sí!").Toned(ui::Tone::Confirm).At({0.3f, 0.0f}, {0, 60})
-                                 .Sized({240, 72}).Sounds(ui::Sound::Ok))
+  ui::MakeButton(face, "Ok", ui::ButtonSpec().Text("¡Sí!").Toned(ui::Tone::Confirm).At({0.5f, 0.0f}, {-150, 50})
+                                 .Sized({260, 80}).Sounds(ui::Sound::Ok))
       ->onClick.AddListener([popup] { popup->Ok(); });
   ui::MakeButton(face, "Later", ui::ButtonSpec().Text("Más tarde").Toned(ui::Tone::Neutral)
-                                    .At({0.7f, 0.0f}, {0, 60}).Sized({240, 72}).Sounds(ui::Sound::Cancel))
+                                    .At({0.5f, 0.0f}, {150, 50}).Sized({260, 80}).Sounds(ui::Sound::Cancel))
       ->onClick.AddListener([popup] { popup->Later(); });
 
   UIExportVideo* exporter = UIExportVideo::Build(&overlays);
