@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "engine/ui_button.h"
 #include "engine/ui_image.h"
+#include "ui/kit_core.h"
 #include "ui/loading_overlay.h"
 
 using namespace shell_ui;
@@ -21,15 +22,15 @@ void BuildIntro(engine::Engine& engine, const SceneKit& kit) {
   SkyCamera(engine);
   engine::Node* canvas = ScreenCanvas(engine, kIntroScene);
   Backdrop(canvas, "Backgrounds/park");
-  Label(Pinned(canvas, "Title", {0.5f, 0.75f}, {900, 120}), "Historias", 80);
+  Label(ui::Pinned(canvas, "Title", {0.5f, 0.75f}, {900, 120}), "Historias", 80);
 
-  engine::Node* toggleNode = Pinned(canvas, "VideosToggle", {0.5f, 0.5f}, {520, 72});
+  engine::Node* toggleNode = ui::Pinned(canvas, "VideosToggle", {0.5f, 0.5f}, {520, 72});
   toggleNode->AddComponent<engine::UIImage>()->color = {1, 1, 1, 0.9f};
   auto* toggle = toggleNode->AddComponent<engine::Toggle>();
-  engine::Node* check = Pinned(toggleNode, "Check", {0.0f, 0.5f}, {48, 48}, {20, 0});
+  engine::Node* check = ui::Pinned(toggleNode, "Check", {0.0f, 0.5f}, {48, 48}, {20, 0});
   check->AddComponent<engine::UIImage>()->color = {0.33f, 0.75f, 0.36f, 1};
   toggle->graphic = check->GetComponent<engine::UIImage>();
-  Label(Pinned(toggleNode, "Text", {0.55f, 0.5f}, {420, 72}), "Videos de los desafíos", 30);
+  Label(ui::Pinned(toggleNode, "Text", {0.55f, 0.5f}, {420, 72}), "Videos de los desafíos", 30);
 
   auto* intro = canvas->AddComponent<IntroScreen>();
   intro->store = kit.store;
@@ -55,14 +56,14 @@ void BuildSplash(engine::Engine& engine, const SceneKit& kit) {
   engine::Node* canvas = ScreenCanvas(engine, kSplashScene);
   Backdrop(canvas, "Backgrounds/beach");
   auto* splash = canvas->AddComponent<Splash>();
-  engine::Node* tap = Stretched(canvas, "Tap");
+  engine::Node* tap = ui::Box(canvas, "Tap");
   tap->AddComponent<engine::UIImage>()->color = {1, 1, 1, 0};
   engine::Ref<Splash> ref(splash);
   tap->AddComponent<engine::Button>()->onClick.AddListener([ref] {
     if (ref) ref->Init();
   });
-  Label(Pinned(canvas, "Title", {0.5f, 0.6f}, {900, 140}), "Historias", 96);
-  Label(Pinned(canvas, "Hint", {0.5f, 0.3f}, {900, 80}), "Tocá la pantalla para empezar", 36);
+  Label(ui::Pinned(canvas, "Title", {0.5f, 0.6f}, {900, 140}), "Historias", 96);
+  Label(ui::Pinned(canvas, "Hint", {0.5f, 0.3f}, {900, 80}), "Tocá la pantalla para empezar", 36);
 }
 
 }  // namespace
@@ -74,7 +75,7 @@ void RegisterShellScenes(engine::SceneManager& scenes, const SceneKit& kit) {
 
 engine::Node* BuildShellOverlays(engine::Engine& engine) {
   engine::Node* root = ScreenCanvas(engine, "Overlays", 100);
-  engine::Node* loadingRoot = Stretched(root, "LoadingRoot");
+  engine::Node* loadingRoot = ui::Box(root, "LoadingRoot");
   engine::Node* overlay = ui::MakeLoadingOverlay(loadingRoot);
   // Loading stays on an active node: it must hear OnLoading while the overlay is hidden.
   auto* loading = loadingRoot->AddComponent<Loading>();
@@ -86,7 +87,7 @@ void BuildPlaceholder(engine::Engine& engine, const SceneKit& kit, const std::st
   kit.overlays(engine);
   SkyCamera(engine);
   engine::Node* canvas = ScreenCanvas(engine, name);
-  Label(Pinned(canvas, "Title", {0.5f, 0.5f}, {900, 120}), name, 64);
+  Label(ui::Pinned(canvas, "Title", {0.5f, 0.5f}, {900, 120}), name, 64);
 }
 
 void InstallShellManagers(engine::Node& appState, Data& data, const AppPaths& paths) {

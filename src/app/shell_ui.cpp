@@ -4,25 +4,13 @@
 #include "engine/ui_button.h"
 #include "engine/ui_canvas.h"
 #include "engine/ui_image.h"
+#include "ui/kit_core.h"
 
 namespace shell_ui {
 
-engine::Node* Stretched(engine::Node* parent, const std::string& name) {
-  engine::Node* n = parent->CreateChild(name);
-  n->AddComponent<engine::RectTransform>()->Stretch();
-  return n;
-}
-
-engine::Node* Pinned(engine::Node* parent, const std::string& name, engine::Vec2 anchor, engine::Vec2 size,
-                     engine::Vec2 position) {
-  engine::Node* n = parent->CreateChild(name);
-  n->AddComponent<engine::RectTransform>()->Pin(anchor, size, position);
-  return n;
-}
-
 engine::Text* Label(engine::Node* parent, const std::string& text, int size, engine::Color color,
                     engine::TextAnchor alignment) {
-  engine::Node* n = Stretched(parent, "Label");
+  engine::Node* n = ui::Box(parent, "Label");
   auto* t = n->AddComponent<engine::Text>();
   t->text = text;
   t->fontSize = size;
@@ -34,7 +22,7 @@ engine::Text* Label(engine::Node* parent, const std::string& text, int size, eng
 
 engine::Button* RoundButton(engine::Node* parent, const std::string& name, const std::string& text,
                             engine::Vec2 anchor, engine::Vec2 size, engine::Vec2 position, engine::Color color) {
-  engine::Node* n = Pinned(parent, name, anchor, size, position);
+  engine::Node* n = ui::Pinned(parent, name, anchor, size, position);
   n->AddComponent<engine::UIImage>()->color = color;
   auto* b = n->AddComponent<engine::Button>();
   Label(n, text, 32, kWhite);
@@ -55,7 +43,7 @@ engine::Node* ScreenCanvas(engine::Engine& engine, const std::string& name, int 
 }
 
 void Backdrop(engine::Node* canvas, const char* picture) {
-  engine::Node* n = Stretched(canvas, "Backdrop");
+  engine::Node* n = ui::Box(canvas, "Backdrop");
   auto* image = n->AddComponent<engine::UIImage>();
   image->SetSpritePath(picture);
   image->raycastTarget = false;

@@ -1,4 +1,5 @@
-// Small builders of the shell's own screens (title screens, placeholders, the loading overlay).
+// Small builders of the shell's own screens (title screens, placeholders, the loading overlay);
+// boxes and pins are the UI kit's (ui::Box, ui::Pinned).
 #pragma once
 
 #include <string>
@@ -18,11 +19,6 @@ namespace shell_ui {
 constexpr engine::Color kSky{0.56f, 0.80f, 0.95f, 1.0f};
 constexpr engine::Color kWhite{1, 1, 1, 1};
 
-// A child filling its parent.
-engine::Node* Stretched(engine::Node* parent, const std::string& name);
-// A child of fixed size at an anchor of its parent.
-engine::Node* Pinned(engine::Node* parent, const std::string& name, engine::Vec2 anchor, engine::Vec2 size,
-                     engine::Vec2 position = {});
 // Text filling its parent, in the theme's ink; it never takes taps.
 engine::Text* Label(engine::Node* parent, const std::string& text, int size, engine::Color color = ui::Theme::Default().ink,
                     engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter);

@@ -6,6 +6,7 @@
 #include "engine/sprite_renderer.h"
 #include "engine/ui_button.h"
 #include "engine/ui_image.h"
+#include "ui/kit_core.h"
 #include "engine/ui_input_field.h"
 #include "engine/ui_text.h"
 
@@ -39,10 +40,10 @@ void BuildDemo(engine::Engine& engine) {
   }
 
   engine::Node* canvas = ScreenCanvas(engine, "Canvas");
-  engine::Text* title = Label(Pinned(canvas, "Title", {0.5f, 1.0f}, {900, 80}, {0, -20}), "¡Hola! Completá tus datos", 48,
+  engine::Text* title = Label(ui::Pinned(canvas, "Title", {0.5f, 1.0f}, {900, 80}, {0, -20}), "¡Hola! Completá tus datos", 48,
                               {0.2f, 0.15f, 0.25f, 1});
 
-  engine::Node* fieldNode = Pinned(canvas, "NameField", {0.5f, 1.0f}, {480, 64}, {0, -130});
+  engine::Node* fieldNode = ui::Pinned(canvas, "NameField", {0.5f, 1.0f}, {480, 64}, {0, -130});
   fieldNode->AddComponent<engine::UIImage>()->color = {1, 1, 1, 0.95f};
   auto* field = fieldNode->AddComponent<engine::InputField>();
   field->characterLimit = 24;
@@ -53,7 +54,7 @@ void BuildDemo(engine::Engine& engine) {
   field->textComponent = value;
   field->placeholder = hint;
 
-  engine::Node* buttonNode = Pinned(canvas, "OkButton", {0.5f, 1.0f}, {220, 72}, {0, -220});
+  engine::Node* buttonNode = ui::Pinned(canvas, "OkButton", {0.5f, 1.0f}, {220, 72}, {0, -220});
   buttonNode->AddComponent<engine::UIImage>()->color = {0.98f, 0.62f, 0.18f, 1};
   auto* button = buttonNode->AddComponent<engine::Button>();
   engine::Text* buttonLabel = Label(buttonNode, "Listo", 34, kWhite);
