@@ -10,6 +10,7 @@
 #include "customization/colors_manager.h"
 #include "customization/customizer.h"
 #include "economy/items.h"
+#include "editor/avatars_in_inventory.h"
 #include "editor/film_maker_scene.h"
 #include "editor/film_maker_ui.h"
 #include "editor/palettes.h"
@@ -108,6 +109,7 @@ void BM_PlaybackWithWalkers(benchmark::State& state) {
   state.counters["still_ms"] = 1e3 * still / static_cast<double>(stillFrames);
   state.counters["playing_ms"] = 1e3 * playing / static_cast<double>(playingFrames);
   state.counters["ratio"] = (playing / static_cast<double>(playingFrames)) / (still / static_cast<double>(stillFrames));
+  state.counters["goal"] = 1.2;
 }
 BENCHMARK(BM_PlaybackWithWalkers)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -146,25 +148,31 @@ void BM_OpenPaletteOf60(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenPaletteOf60)->Unit(benchmark::kMillisecond);
 
-// A film maker frame with the characters' palette open over the same frame with it closed.
-// Goal: at most 1.3x.
+// A film maker frame with the characters' palette open, every preset character live, over the
+// same frame with it closed. Goal: at most 1.3x.
 void BM_FrameWithCharactersPalette(benchmark::State& state) {
   FilmMaker fm;
   fm.WalkingFilm(4);
+  const AvatarsInInventory* stands = fm.engine_.FindComponent<AvatarsInInventory>(true);
   double closed = 0, open = 0;
-  long frames = 0;
+  long frames = 0, portraits = 0;
   for (auto _ : state) {
     fm.ui->avatars->Close();
     fm.Frames(2);
     for (int i = 0; i < 30; ++i) closed += fm.TimedFrame();
     fm.ui->avatars->SetActive(true);
     fm.Frames(2);
+    const long before = stands ? stands->Draws() : 0;
     for (int i = 0; i < 30; ++i) open += fm.TimedFrame();
+    portraits += (stands ? stands->Draws() : 0) - before;
     frames += 30;
   }
+  // Portraits drawn per open frame: eight characters at their own 12 a second come to 1.6.
+  state.counters["portraits_per_frame"] = static_cast<double>(portraits) / static_cast<double>(frames);
   state.counters["closed_ms"] = 1e3 * closed / static_cast<double>(frames);
   state.counters["open_ms"] = 1e3 * open / static_cast<double>(frames);
   state.counters["ratio"] = open / closed;
+  state.counters["goal"] = 1.3;
 }
 BENCHMARK(BM_FrameWithCharactersPalette)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -1,6 +1,7 @@
 #include "customization/avatar_button.h"
 
 #include "engine/ui_button.h"
+#include "engine/node.h"
 #include "engine/ui_image.h"
 #include "records/so_data.h"
 
@@ -9,8 +10,26 @@ void AvatarButton::Init(std::function<void(const std::shared_ptr<SOData>&)> pick
   onPicked = std::move(picked);
   data = record;
   available = isAvailable;
-  if (image && data) image->sprite = data->icon;
+  ShowPicture();
   if (button) button->interactable = available;
+}
+
+void AvatarButton::ShowPicture() {
+  // The character drawn live where its stand films it, else its still picture.
+  const bool isLive = live && data && data->renderTexture;
+  if (live) {
+    live->texture = isLive ? data->renderTexture : nullptr;
+    if (isLive) live->uvRect = data->renderRect;
+    live->GetNode()->SetActive(isLive);
+  }
+  if (image) {
+    image->sprite = data ? data->icon : nullptr;
+    image->GetNode()->SetActive(!isLive);
+  }
+}
+
+void AvatarButton::LateUpdate() {
+  if (live && data && live->texture != data->renderTexture) ShowPicture();
 }
 
 void AvatarButton::Clicked() {

@@ -27,4 +27,11 @@ class AvatarButton : public engine::Component {
   void Init(std::function<void(const std::shared_ptr<SOData>&)> picked, const std::shared_ptr<SOAvatarData>& record,
             bool isAvailable);
   void Clicked();
+
+ protected:
+  // The live picture follows its record: the stands swap the texture they draw into.
+  void LateUpdate() override;
+
+ private:
+  void ShowPicture();
 };

@@ -9,6 +9,7 @@
 #include "customization/avatar_button.h"
 #include "economy/ui_buy_items.h"
 #include "economy/ui_market.h"
+#include "editor/avatars_in_inventory.h"
 #include "editor/film_maker_ui.h"
 #include "editor/film_panel.h"
 #include "editor/inputs_manager.h"
@@ -164,6 +165,11 @@ engine::NodeBuilder AvatarButtonTemplate() {
     auto* item = b->GetNode()->AddComponent<AvatarButton>();
     item->button = b;
     item->image = look.picture;
+    // The character as its stand films it (3:5), standing in the button's round backdrop.
+    engine::Node* live = ui::Pinned(b->GetFace()->GetNode(), "Live", {0.5f, 0.5f}, {60, 100});
+    item->live = live->AddComponent<engine::RawImage>();
+    item->live->raycastTarget = false;
+    live->SetActive(false);
     OnClick(b, item, [](AvatarButton& t) { t.Clicked(); });
     return b->GetNode();
   };
@@ -271,6 +277,10 @@ Scenario* FilmMakerScene::Build(engine::Engine& engine) {
   engine::Text* actionsTitle = nullptr;
   auto* actions = BuildPalette<UIActions>(canvas, canvas, "Actions", "Acciones", ActionButtonTemplate(), &actionsTitle);
   actions->stage = objects;
+  // The preset characters, filmed off screen for their palette.
+  auto* stands = engine.CreateNode("AvatarsInInventory")->AddComponent<AvatarsInInventory>();
+  stands->avatar_to_instantiate = StageScenes::AvatarStandTemplate();
+  stands->shownWith = avatars->panel;
   UIMovies* movies = BuildMoviesPanel(canvas);
   if (auto* rt = movies->panel ? movies->panel->GetComponent<engine::RectTransform>() : nullptr)
     rt->Pin({0.5f, 0.5f}, {kPaletteSize.x, 440}, {kPalettePosition.x, 22});

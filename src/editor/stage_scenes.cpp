@@ -12,6 +12,7 @@
 #include "editor/avatar.h"
 #include "editor/avatar_actions_manager.h"
 #include "editor/avatar_expresions_manager.h"
+#include "editor/avatars_in_inventory.h"
 #include "editor/film_maker_scene.h"
 #include "editor/inputs_manager.h"
 #include "editor/object_final_signal.h"
@@ -87,6 +88,23 @@ engine::NodeBuilder StageScenes::AvatarTemplate() {
     avatar->girl_to_instantiate = Avatar::ScaledBody(AvatarModel::Template(sexs::GIRL), kStageUnitsPerArtUnit);
     avatar->boy_to_instantiate = Avatar::ScaledBody(AvatarModel::Template(sexs::BOY), kStageUnitsPerArtUnit);
     avatar->sex = sexs::GIRL;
+    return node;
+  };
+}
+
+engine::NodeBuilder StageScenes::AvatarStandTemplate() {
+  return [](engine::Engine& engine, engine::Node* parent) -> engine::Node* {
+    engine::Node* node = AvatarTemplate()(engine, parent);
+    auto* stand = node->AddComponent<UIAvatar>();
+    stand->avatar = node->GetComponent<Avatar>();
+    // The whole figure with a little air above the hair and below the shoes, on a clear ground
+    // so the palette button's own backdrop shows around it.
+    engine::Node* camNode = node->CreateChild("StandCamera");
+    camNode->SetLocalPosition(engine::Vec3(0.0f, kAvatarHeight * 0.5f, kCameraZ));
+    auto* cam = camNode->AddComponent<engine::Camera>();
+    cam->orthographicSize = kAvatarHeight * 0.56f;
+    cam->backgroundColor = engine::Color{0.0f, 0.0f, 0.0f, 0.0f};
+    stand->cam = cam;
     return node;
   };
 }

@@ -46,6 +46,8 @@ class StageScenes {
 
   // The object templates the stage copies.
   static engine::NodeBuilder AvatarTemplate();
+  // An avatar with the camera that films it whole for the avatar palette (a UIAvatar stand).
+  static engine::NodeBuilder AvatarStandTemplate();
   static engine::NodeBuilder PropTemplate();
   // index 0: the three speech balloons; index 1: "objects/balloon_5" (text without a picture).
   static engine::NodeBuilder BalloonTemplate(int index);

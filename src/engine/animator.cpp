@@ -63,12 +63,14 @@ void Animator::ResolveTargets() {
   }
 }
 
-void Animator::LateUpdate() {
+void Animator::LateUpdate() { Advance(GetEngine().GetClock().DeltaTimeExact()); }
+
+void Animator::Advance(double seconds) {
   if (!clip_ || !playing_) return;
   if (fresh_) {
     fresh_ = false;
   } else {
-    time_ += GetEngine().GetClock().DeltaTimeExact() * speed;
+    time_ += seconds * speed;
     if (time_ < 0.0) time_ = clip_->loop ? std::fmod(time_, static_cast<double>(clip_->length)) + clip_->length : 0.0;
   }
   const bool reachedEnd = !clip_->loop && time_ >= clip_->length;
@@ -88,6 +90,7 @@ void Animator::Evaluate() {
   if (!clip_) return;
   float t = static_cast<float>(time_);
   if (clip_->loop && clip_->length > 0.0f) t = static_cast<float>(std::fmod(time_, static_cast<double>(clip_->length)));
+  const bool wasOn = IsActiveAndEnabled();
   for (size_t i = 0; i < clip_->tracks.size() && i < targets_.size(); ++i) {
     const AnimationClip::Track& track = clip_->tracks[i];
     Node* n = targets_[i].Get();
@@ -125,8 +128,9 @@ void Animator::Evaluate() {
         break;
       case P::Sprite: break;
     }
-    // An active track may have switched this very animator off; stop touching the rest.
-    if (!IsActiveAndEnabled()) break;
+    // An active track may have switched this very animator off; stop touching the rest. (One
+    // stepped by its owner while off, through Advance, goes on.)
+    if (wasOn && !IsActiveAndEnabled()) break;
   }
 }
 

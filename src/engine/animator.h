@@ -47,6 +47,10 @@ class Animator : public Component {
 
   // Applies the current state at its current time now (used by LateUpdate).
   void Evaluate();
+  // Moves the state on by `seconds` (times speed) and applies it: what LateUpdate does with the
+  // frame's time. Lets an owner step a controller that is not running (an off-screen portrait
+  // stepped at its own rate).
+  void Advance(double seconds);
 
  protected:
   void LateUpdate() override;

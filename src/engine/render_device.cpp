@@ -182,6 +182,15 @@ void RenderDevice::Execute(const Command& c) {
       SDL_RenderFillRectF(renderer_, &r);
       break;
     }
+    case Op::ClearRect: {
+      const SDL_Color k = ToSdl(c.color);
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(renderer_, k.r, k.g, k.b, k.a);
+      const SDL_FRect r{c.rect.x, c.rect.y, c.rect.w, c.rect.h};
+      SDL_RenderFillRectF(renderer_, &r);
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+      break;
+    }
     case Op::Clip: {
       if (c.rect.w < 0) {
         SDL_RenderSetClipRect(renderer_, nullptr);
@@ -242,6 +251,11 @@ void RenderDevice::DrawQuad(Texture* texture, const QuadCorner corners[4], Color
 void RenderDevice::FillRect(Rect rect, Color color) {
   if (!renderer_ || color.a <= 0.0f || rect.w <= 0 || rect.h <= 0) return;
   Submit(Command{Op::Fill, nullptr, {}, color, rect});
+}
+
+void RenderDevice::ClearRect(Rect rect, Color color) {
+  if (!renderer_ || rect.w <= 0 || rect.h <= 0) return;
+  Submit(Command{Op::ClearRect, nullptr, {}, color, rect});
 }
 
 void RenderDevice::DrawTexture(Texture* texture, Rect dest, Color tint, Rect uv) {

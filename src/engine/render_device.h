@@ -107,6 +107,9 @@ class RenderDevice {
   // texture fills the quad with the tint.
   void DrawQuad(Texture* texture, const QuadCorner corners[4], Color tint);
   void FillRect(Rect rect, Color color);
+  // Sets every pixel of the rectangle to the colour, alpha included (no blending): clears one
+  // part of a target, e.g. one cell of a picture atlas, to transparent.
+  void ClearRect(Rect rect, Color color);
   void DrawTexture(Texture* texture, Rect dest, Color tint, Rect uv = {0, 0, 1, 1});
 
   // Clip rectangles nest: each new one is intersected with the one in force.
@@ -131,13 +134,13 @@ class RenderDevice {
   bool Recording() const { return recording_; }
 
  private:
-  enum class Op { Clear, Quad, Fill, Clip, Target };
+  enum class Op { Clear, Quad, Fill, Clip, Target, ClearRect };
   struct Command {
     Op op;
     std::shared_ptr<Texture> texture;  // Quad (may be null: a filled quad) and Target
     QuadCorner corners[4];
     Color color;
-    Rect rect;  // Fill; Clip (w < 0: no clip)
+    Rect rect;  // Fill, ClearRect; Clip (w < 0: no clip)
   };
 
   void ApplyClip();

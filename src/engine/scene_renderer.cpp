@@ -82,9 +82,8 @@ void DrawTextMesh(RenderDevice& device, const Affine2& view, TextMesh& t, int ou
   device.DrawQuad(tex.get(), q, t.color);
 }
 
-void DrawSprites(Engine& engine, RenderDevice& device, const Affine2& view, int outW, int outH) {
-  const std::vector<SpriteRenderer*> sprites = engine.FindComponents<SpriteRenderer>();
-  const std::vector<TextMesh*> texts = engine.FindComponents<TextMesh>();
+void DrawItems(RenderDevice& device, const Affine2& view, const std::vector<SpriteRenderer*>& sprites,
+               const std::vector<TextMesh*>& texts, int outW, int outH) {
   std::vector<DrawItem> items;
   items.reserve(sprites.size() + texts.size());
   for (size_t i = 0; i < sprites.size(); ++i) {
@@ -109,6 +108,18 @@ void DrawSprites(Engine& engine, RenderDevice& device, const Affine2& view, int 
     else
       DrawTextMesh(device, view, *item.text, outW, outH);
   }
+}
+
+void DrawSprites(Engine& engine, RenderDevice& device, const Affine2& view, int outW, int outH) {
+  DrawItems(device, view, engine.FindComponents<SpriteRenderer>(), engine.FindComponents<TextMesh>(), outW, outH);
+}
+
+// The subtree's sprites and texts in tree order; the root counts as active.
+void CollectSubtree(Node& node, bool isRoot, std::vector<SpriteRenderer*>& sprites, std::vector<TextMesh*>& texts) {
+  if (!isRoot && !node.ActiveSelf()) return;
+  for (SpriteRenderer* s : node.GetComponents<SpriteRenderer>()) sprites.push_back(s);
+  for (TextMesh* t : node.GetComponents<TextMesh>()) texts.push_back(t);
+  for (size_t i = 0; i < node.ChildCount(); ++i) CollectSubtree(*node.GetChild(i), false, sprites, texts);
 }
 
 struct FallbackDevice {
@@ -157,6 +168,33 @@ bool SceneRenderer::RenderCameraToTexture(Engine& engine, Camera& camera, Textur
   Texture* previous = device.Target();
   if (!device.SetTarget(&target)) return false;
   RenderCamera(engine, device, camera);
+  device.SetTarget(previous);
+  return true;
+}
+
+bool SceneRenderer::RenderSubtreeToTexture(Engine& engine, Camera& camera, Node& root, Texture& target) {
+  return RenderSubtreesToTexture(engine, {Shot{&camera, &root}}, target);
+}
+
+bool SceneRenderer::RenderSubtreesToTexture(Engine& engine, const std::vector<Shot>& shots, Texture& target) {
+  RenderDevice& device = DeviceFor(engine);
+  Texture* previous = device.Target();
+  if (!device.SetTarget(&target)) return false;
+  const int w = device.OutputWidth(), h = device.OutputHeight();
+  std::vector<SpriteRenderer*> sprites;
+  std::vector<TextMesh*> texts;
+  for (const Shot& shot : shots) {
+    if (!shot.camera || !shot.root || w <= 0 || h <= 0) continue;
+    sprites.clear();
+    texts.clear();
+    CollectSubtree(*shot.root, true, sprites, texts);
+    // Only the camera's own viewport: the other cells of an atlas keep their pictures.
+    const Rect vp = shot.camera->PixelViewport(w, h);
+    device.PushClip(vp);
+    if (shot.camera->clearBackground) device.ClearRect(vp, shot.camera->backgroundColor);
+    DrawItems(device, shot.camera->WorldToScreenMatrix(w, h), sprites, texts, w, h);
+    device.PopClip();
+  }
   device.SetTarget(previous);
   return true;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "engine/image.h"
 #include "engine/render_device.h"
@@ -10,6 +11,7 @@ namespace engine {
 
 class Camera;
 class Engine;
+class Node;
 
 class SceneRenderer {
  public:
@@ -24,6 +26,17 @@ class SceneRenderer {
   static std::optional<Image> RenderCameraToImage(Engine& engine, Camera& camera, int width, int height);
   // The camera's view drawn into an existing render target.
   static bool RenderCameraToTexture(Engine& engine, Camera& camera, Texture& target);
+  // The camera's view of `root`'s subtree alone into its viewport of a render target: root is
+  // drawn whether or not it (or a parent) is active, nodes under it only when active. A portrait
+  // stand kept out of every other camera's sight this way costs nothing while not asked for.
+  static bool RenderSubtreeToTexture(Engine& engine, Camera& camera, Node& root, Texture& target);
+  // Several of those into one target, bound once: every binding of a target costs a renderer
+  // the load and store of the output it leaves, the screen included.
+  struct Shot {
+    Camera* camera;
+    Node* root;
+  };
+  static bool RenderSubtreesToTexture(Engine& engine, const std::vector<Shot>& shots, Texture& target);
 
   // The device of the engine's back end, or the private offscreen one when it has none.
   static RenderDevice& DeviceFor(Engine& engine);

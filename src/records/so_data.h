@@ -50,6 +50,7 @@ struct SOData {
 struct SOAvatarData : SOData {
   engine::TexturePtr icon;
   engine::TexturePtr renderTexture;
+  engine::Rect renderRect{0.0f, 0.0f, 1.0f, 1.0f};  // its part of renderTexture (0..1, top-left)
   std::string iconPath;  // the preset's picture path in the configured list
   std::shared_ptr<SOData> Clone() const override { return std::make_shared<SOAvatarData>(*this); }
 };

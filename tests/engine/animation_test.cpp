@@ -118,6 +118,19 @@ TEST_F(AnimatorTest, NonLoopingClipEndsOnceAndHoldsItsLastPose) {
   EXPECT_NEAR(animator->NormalizedTime(), 0.5, 1e-4);
 }
 
+TEST_F(AnimatorTest, AnOwnerStepsAControllerThatIsOffAndEveryTrackApplies) {
+  animator->AddState("wave", LoadWave());
+  animator->Play("wave");
+  root->SetActive(false);  // off: the frame leaves it alone
+  e->Step(0.25);
+  EXPECT_FLOAT_EQ(arm->LocalRotation(), 0);
+  animator->Advance(0.0);  // first step shows time 0
+  animator->Advance(0.25);
+  EXPECT_NEAR(arm->LocalRotation(), 20, 1e-4);        // not just the first track
+  EXPECT_NEAR(root->LocalPosition().y, 1.5, 1e-4);
+  EXPECT_NEAR(sprite->tint.g, 0.75, 1e-4);
+}
+
 struct BadClip {
   const char* name;
   const char* json;
