@@ -20,6 +20,7 @@
 #include "engine/headless_backend.h"
 #include "engine/node.h"
 #include "engine/resources.h"
+#include "engine/scene_renderer.h"
 #include "film/scene_data.h"
 #include "film/scenes_data.h"
 
@@ -54,10 +55,13 @@ class FilmMaker {
   void Frames(int n) {
     for (int i = 0; i < n; ++i) engine_.RunFrame();
   }
-  // Seconds of one frame, drawn.
+  // Seconds of one frame, drawn to the end: the renderer may draw after the frame returns (the
+  // software one on threads of its own), and a window's buffer swap waits for it, so a frame
+  // counts until its last pixel is out.
   double TimedFrame() {
     const auto t0 = Clock::now();
     engine_.RunFrame();
+    engine::SceneRenderer::DeviceFor(engine_).Finish();
     return std::chrono::duration<double>(Clock::now() - t0).count();
   }
 
@@ -129,7 +133,7 @@ void BM_TimelineStep(benchmark::State& state) {
 }
 BENCHMARK(BM_TimelineStep)->Unit(benchmark::kMicrosecond);
 
-// Opening a palette of 60 items after the first time. Goal: under one frame (16 ms).
+// Opening a palette of 60 items after the first time, drawn. Goal: under one frame (16 ms).
 void BM_OpenPaletteOf60(benchmark::State& state) {
   FilmMaker fm;
   auto& stickers = fm.items->stickers;
@@ -137,41 +141,67 @@ void BM_OpenPaletteOf60(benchmark::State& state) {
   UIObjects* palette = fm.ui->objects;
   palette->SetActive(true);  // the first time rasterises the button shapes
   fm.Frames(1);
+  double built = 0, drawn = 0;
+  long n = 0;
   for (auto _ : state) {
+    const auto t0 = Clock::now();
     palette->SetActive(true);
-    fm.engine_.RunFrame();  // laid out and drawn once
+    built += std::chrono::duration<double>(Clock::now() - t0).count();
+    drawn += fm.TimedFrame();  // laid out and drawn once
+    ++n;
     state.PauseTiming();
     palette->Close();
     fm.Frames(1);
     state.ResumeTiming();
   }
+  state.counters["built_ms"] = 1e3 * built / static_cast<double>(n);
+  state.counters["drawn_ms"] = 1e3 * drawn / static_cast<double>(n);
+  state.counters["ratio"] = 1e3 * (built + drawn) / static_cast<double>(n) / 16.0;
+  state.counters["goal"] = 1.0;
 }
 BENCHMARK(BM_OpenPaletteOf60)->Unit(benchmark::kMillisecond);
 
-// A film maker frame with the characters' palette open, every preset character live, over the
-// same frame with it closed. Goal: at most 1.3x.
+// A film maker frame with the characters' palette open, every preset character live (12
+// pictures a second), over the same frame with it closed. Goal: at most 1.3x. Also the live
+// palette over the same palette whose pictures stand still (drawn once as it opened): what
+// the live pictures themselves cost.
 void BM_FrameWithCharactersPalette(benchmark::State& state) {
   FilmMaker fm;
   fm.WalkingFilm(4);
-  const AvatarsInInventory* stands = fm.engine_.FindComponent<AvatarsInInventory>(true);
-  double closed = 0, open = 0;
+  AvatarsInInventory* stands = fm.engine_.FindComponent<AvatarsInInventory>(true);
+  if (!stands) {
+    state.SkipWithError("no stands");
+    return;
+  }
+  const float rate = stands->fps;
+  double closed = 0, still = 0, live = 0;
   long frames = 0, portraits = 0;
+  auto openFor = [&](float fps, double& sum) {
+    fm.ui->avatars->Close();
+    fm.Frames(1);
+    stands->fps = fps;
+    fm.ui->avatars->SetActive(true);
+    fm.Frames(2);
+    const long before = stands->Draws();
+    for (int i = 0; i < 30; ++i) sum += fm.TimedFrame();
+    return stands->Draws() - before;
+  };
   for (auto _ : state) {
     fm.ui->avatars->Close();
     fm.Frames(2);
     for (int i = 0; i < 30; ++i) closed += fm.TimedFrame();
-    fm.ui->avatars->SetActive(true);
-    fm.Frames(2);
-    const long before = stands ? stands->Draws() : 0;
-    for (int i = 0; i < 30; ++i) open += fm.TimedFrame();
-    portraits += (stands ? stands->Draws() : 0) - before;
+    openFor(1.0f, still);  // due again only after the half second measured
+    portraits += openFor(rate, live);
     frames += 30;
   }
-  // Portraits drawn per open frame: eight characters at their own 12 a second come to 1.6.
-  state.counters["portraits_per_frame"] = static_cast<double>(portraits) / static_cast<double>(frames);
-  state.counters["closed_ms"] = 1e3 * closed / static_cast<double>(frames);
-  state.counters["open_ms"] = 1e3 * open / static_cast<double>(frames);
-  state.counters["ratio"] = open / closed;
+  const double n = static_cast<double>(frames);
+  state.counters["closed_ms"] = 1e3 * closed / n;
+  state.counters["still_ms"] = 1e3 * still / n;
+  state.counters["live_ms"] = 1e3 * live / n;
+  state.counters["live_over_still"] = live / still;
+  // Eight characters at 12 pictures a second, all together, come to 1.6 a frame.
+  state.counters["portraits_per_frame"] = static_cast<double>(portraits) / n;
+  state.counters["ratio"] = live / closed;
   state.counters["goal"] = 1.3;
 }
 BENCHMARK(BM_FrameWithCharactersPalette)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -132,7 +132,10 @@ void AvatarsInInventory::LateUpdate() {
   const double now = GetEngine().Time();
   const double period = 1.0 / std::max(1.0f, fps);
   bool due = !wasShown_ || now >= next_;
-  if (!wasShown_) animated_ = now;  // a palette opened again goes on from where it stopped
+  if (!wasShown_) {
+    animated_ = now;  // a palette opened again goes on from where it stopped
+    next_ = now;
+  }
   for (size_t i = 0; i < all.size() && i < items->avatars.size(); ++i)
     if (items->avatars[i] && items->avatars[i]->customizationSerialized != looks_[i]) {
       Dress(i);

@@ -326,6 +326,14 @@ void RenderDevice::Flush() {
   flushed_ = true;
 }
 
+bool RenderDevice::Finish() {
+  if (!renderer_) return false;
+  Flush();
+  uint32_t pixel = 0;
+  const SDL_Rect one{0, 0, 1, 1};
+  return SDL_RenderReadPixels(renderer_, &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4) == 0;
+}
+
 std::optional<Image> RenderDevice::ReadPixels() {
   if (!renderer_) return std::nullopt;
   Flush();

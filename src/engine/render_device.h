@@ -124,6 +124,9 @@ class RenderDevice {
   // recorded so far is drawn first and the rest of the frame draws at once.
   std::optional<Image> ReadPixels();
   std::optional<Image> ReadTexture(Texture& target);
+  // Returns once everything drawn so far has reached the output (as a window's buffer swap
+  // waits for it): one pixel is read back. For measuring whole frames.
+  bool Finish();
 
   void BeginFrame();
   // Draws the recorded frame unless it equals the last one drawn (force: draw anyway). True

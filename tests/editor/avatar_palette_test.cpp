@@ -83,6 +83,11 @@ TEST_F(AvatarPalette, EveryPresetIsFilmedLiveAndOnlyWhileThePaletteIsShown) {
     EXPECT_TRUE(drawn == 0 || drawn == static_cast<long>(items->avatars.size())) << drawn;
   }
   EXPECT_NEAR(static_cast<double>(stands->Batches() - batches), 12.0, 1.0);
+  // The buttons follow a swap in the next frame.
+  for (long before = -1; before != stands->Draws();) {
+    before = stands->Draws();
+    Step();
+  }
   for (size_t i = 0; i < buttons.size(); ++i) EXPECT_EQ(buttons[i]->live->texture, items->avatars[i]->renderTexture);
 
   // The idle animation moves the figure between pictures.
@@ -100,6 +105,18 @@ TEST_F(AvatarPalette, EveryPresetIsFilmedLiveAndOnlyWhileThePaletteIsShown) {
   const long closed = stands->Draws();
   Frames(30);
   EXPECT_EQ(stands->Draws(), closed);
+
+  // Opened again, the pictures keep their rate from the opening on, whatever came before.
+  stands->fps = 1.0f;
+  ui->avatars->SetActive(true);
+  Frames(2);
+  ui->avatars->Close();
+  Step();
+  stands->fps = 12.0f;
+  ui->avatars->SetActive(true);
+  const long reopened = stands->Batches();
+  Frames(12);
+  EXPECT_GE(stands->Batches(), reopened + 2);
 }
 
 TEST_F(AvatarPalette, ANewLookIsDrawnAtOnceAndTheStandsStayOutOfTheStage) {
