@@ -410,11 +410,14 @@ Scenario* FilmMakerScene::Build(engine::Engine& engine) {
                                         .At({1, 1}, {-24, -18}));
   save->onClick.AddListener([] {
     ScenesData* store = Store();
-    if (store && store->SaveFilm()) {
-      Events::OnUiSfx.Invoke(UiSfxType::OK);
-      Events::OnSimplePopup.Invoke("¡Listo!", "Tu historia quedó guardada.");
+    // A signed-in save is done when the backend has taken the film: "¡Listo!" waits for that
+    // answer (a refusal the store reports itself); a device save answers at once.
+    if (store && store->SaveFilm([](bool ok) {
+          if (!ok) return;
+          Events::OnUiSfx.Invoke(UiSfxType::OK);
+          Events::OnSimplePopup.Invoke("¡Listo!", "Tu historia quedó guardada.");
+        }))
       return;
-    }
     // Nothing was stored (no usable film id, a full or read-only store): the stage stays as
     // it is, so the child can try again.
     Events::OnUiSfx.Invoke(UiSfxType::WRONG);

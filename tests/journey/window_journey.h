@@ -226,7 +226,7 @@ inline double ShareChanged(const engine::Image& a, const engine::Image& b, Box b
 // it before committing it.
 inline ::testing::AssertionResult MatchesReference(const engine::Image& shot, const std::string& name, Box box,
                                                   const fs::path& keep, bool inkOnly = false, int slack = 6,
-                                                  double maxShare = 0.04) {
+                                                  double maxShare = 0.04, bool mayWrite = true) {
   const fs::path file = fs::path(JOURNEY_REFERENCES) / (name + ".png");
   auto crop = [&](int ox, int oy) {
     engine::Image out(box.w, box.h);
@@ -238,7 +238,7 @@ inline ::testing::AssertionResult MatchesReference(const engine::Image& shot, co
     return out;
   };
   const char* mode = std::getenv("HISTORIAS_JOURNEY_REFERENCES");
-  if (mode && std::string(mode) == "write") {
+  if (mayWrite && mode && std::string(mode) == "write") {
     std::string error;
     if (!crop(0, 0).SavePng(file.string(), &error)) return ::testing::AssertionFailure() << "cannot write " << file << ": " << error;
     return ::testing::AssertionSuccess() << "wrote " << file;
@@ -274,10 +274,16 @@ inline ::testing::AssertionResult MatchesReference(const engine::Image& shot, co
       }
     }
   if (best <= maxShare) return ::testing::AssertionSuccess();
-  crop(bestX, bestY).SavePng((keep / (name + ".seen.png")).string());
+  if (!keep.empty()) crop(bestX, bestY).SavePng((keep / (name + ".seen.png")).string());
   return ::testing::AssertionFailure() << name << ": best fit " << bestX << "," << bestY << " still differs in "
                                        << static_cast<int>(best * 100) << "% of the pixels (see " << keep / (name + ".seen.png")
                                        << "; HISTORIAS_JOURNEY_REFERENCES=write makes new references)";
+}
+
+// Whether `box` of `shot` looks like the reference `name`, for what must NOT be shown: never
+// writes a reference, keeps nothing.
+inline bool LooksLike(const engine::Image& shot, const std::string& name, Box box) {
+  return MatchesReference(shot, name, box, fs::path(), false, 6, 0.04, false);
 }
 
 }  // namespace journey

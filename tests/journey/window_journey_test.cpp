@@ -75,16 +75,19 @@ class WindowJourney : public ::testing::Test {
     fs::create_directories(dir / "server");
     fs::permissions(dir / "server", fs::perms::owner_all);
     server.set_stderr_file((dir / "server.err").string());
-    const int port = backend_test::FreePort();
-    ASSERT_TRUE(server.Start((dir / "server").string(),
-                             {"--port", std::to_string(port), "--seed", (dir / "seed.json").string(), "--settings",
-                              std::string(HISTORIAS_ROOT) + "/server/settings.json"}))
-        << "the journey's server did not start";
+    serverArgs = {"--port", std::to_string(backend_test::FreePort()), "--seed", (dir / "seed.json").string(), "--settings",
+                  std::string(HISTORIAS_ROOT) + "/server/settings.json"};
+    ASSERT_TRUE(server.Start((dir / "server").string(), serverArgs)) << "the journey's server did not start";
     backend.host = "127.0.0.1";
     backend.port = server.port();
     backend.baseUrl = "http://127.0.0.1:" + std::to_string(backend.port);
     backend.apiKey = backend_test::ServerProcess::kApiKey;
     backend_test::WriteAppBackendConfig(backend, (dir / "backend.json").string());
+  }
+  // The journey's server back on its port and data after it was killed.
+  void RestartPrivateServer() {
+    ASSERT_TRUE(server.Start((dir / "server").string(), serverArgs)) << "the journey's server did not come back";
+    ASSERT_EQ(server.port(), backend.port);
   }
 
   // Starts the app on `script` in the window; it runs until the script ends.
@@ -126,6 +129,7 @@ class WindowJourney : public ::testing::Test {
   journey::Xvfb x;
   backend_test::BackendEnv backend;
   backend_test::ServerProcess server;
+  std::vector<std::string> serverArgs;
 };
 
 // Journeys whose drawing is checked on both renderers.
@@ -241,6 +245,7 @@ constexpr const char* kFilmButton = "tap 697 646\n";     // the film panel
 constexpr const char* kNewKeyframe = "tap 862 633\n";
 constexpr const char* kPlay = "tap 302 633\n";
 constexpr const char* kSave = "tap 1120 60\n";           // "Guardar"
+const Box kSavedText{440, 150, 400, 44};                  // "Tu historia quedó guardada."
 const Box kLeft{0, 200, 460, 280}, kMiddle{460, 200, 360, 280}, kRight{820, 200, 330, 280};  // where a figure stands
 }  // namespace story
 
@@ -285,7 +290,7 @@ TEST_P(BothRenderers, ADeviceStoryWithTwoKeyframesAndAWalkIsSavedAndFoundInMisHi
   EXPECT_GT(journey::ShareChanged(empty, keyframe1, kLeft), 0.05);
   EXPECT_LT(journey::ShareChanged(empty, keyframe1, kRight), 0.01);
   EXPECT_GT(journey::ShareChanged(empty, walking, kMiddle), 0.05);
-  EXPECT_TRUE(journey::MatchesReference(saved, "story_saved", Box{440, 150, 400, 44}, dir));
+  EXPECT_TRUE(journey::MatchesReference(saved, "story_saved", kSavedText, dir));
 
   // A restart: the story is in "Mis historias" with its picture, and opens as it was.
   const std::string second = std::string(kIntroToMenu) + kMyStories + "wait 1\n"
@@ -480,6 +485,148 @@ TEST_F(WindowJourney, FavouritesTwiceInARowShowTheOfficialLikesWithNoStuckOverla
   // Nothing comes over the list later: no overlay left up, no "Ops!".
   EXPECT_LT(journey::ShareChanged(second, later, Box{0, 0, 1280, 720}), 0.005);
   EXPECT_EQ(Log("favourites").find("Ops!"), std::string::npos);
+}
+
+// ------------------------------------------------------------ the server gone during a save
+
+// The film maker of a signed-in child whose server goes away with a story open, and comes back.
+TEST_F(WindowJourney, TheServerGoneDuringASaveIsReportedTheStoryKeptAndSavedOnceItIsBack) {
+  UsePrivateServer(ReadJson(std::string(HISTORIAS_ROOT) + "/server/seed.json"));
+  if (HasFatalFailure()) return;
+  using namespace accounts;
+  using namespace story;
+  journey::Child app;
+  Start(app, "outage",
+        std::string(kIntroToMenu) + kSideMenu + "wait 0.5\n" + kSideRegister + "wait 1\n" + kUserName +
+            "type Sinred\n" + kEmail + "type sin-red@historias.test\n" + kPassword + "type clave-sin-red-1\n" +
+            kRegister + "wait 12\n" + kMyStories + "wait 1\n" + kNewStory + "wait 1\n" + kYes + "wait 1\n" + kNameField +
+            "type Sin red\n" + kNameDone + "wait 2\n" + kAdd + "wait 0.2\n" + kCharacters + "wait 0.2\n" +
+            kSecondCharacter + "wait 2.5\n"
+            "screenshot " + Shot("ready") + "\n"
+            "waitclick 300\n" +  // the server goes
+            kSave + "wait 3\n"
+            "screenshot " + Shot("failed") + "\n"
+            "wait 7\n"
+            "screenshot " + Shot("kept") + "\n"
+            "waitclick 300\n" +  // the server is back
+            kSave + "wait 2\n"
+            "screenshot " + Shot("saved") + "\n"
+            "wait 3\n");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(journey::WaitForFile(Shot("ready"), app)) << Log("outage");
+  server.Kill();
+  ASSERT_TRUE(Click(640, 150));
+  ASSERT_TRUE(journey::WaitForFile(Shot("kept"), app)) << Log("outage");
+  RestartPrivateServer();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(Click(640, 150));
+  ASSERT_EQ(app.Wait(), 0) << Log("outage");
+
+  // Drawn: the failure told (no "¡Listo!"), the story still on the stage, then saved.
+  const engine::Image ready = Load("ready"), failed = Load("failed"), kept = Load("kept"), saved = Load("saved");
+  EXPECT_TRUE(journey::MatchesReference(failed, "save_failed", Box{240, 150, 800, 44}, dir));
+  EXPECT_LT(journey::ShareChanged(ready, kept, Box{0, 200, 1280, 300}), 0.01);
+  EXPECT_TRUE(journey::MatchesReference(saved, "story_saved", kSavedText, dir));
+
+  // Stored: the story once on the server, under the child.
+  platform::SettingsStore store(dir / "data" / "settings.db");
+  const std::string uid = store.GetString("uid"), token = store.GetString("token");
+  ASSERT_FALSE(uid.empty());
+  httplib::Client client(backend.host, backend.port);
+  // A new account's stories go to the challenge it starts on, the oldest.
+  const auto answer = client.Get(("/historias/mdata/" + std::string(browse::kChallenge) +
+                                  ".json?orderBy=%22userID%22&equalTo=%22" + uid + "%22&auth=" + token).c_str());
+  ASSERT_TRUE(answer);
+  const nlohmann::json films = nlohmann::json::parse(answer->body, nullptr, false);
+  ASSERT_TRUE(films.is_object()) << answer->body;
+  ASSERT_EQ(films.size(), 1u) << answer->body;
+  EXPECT_EQ(films.begin()->value("name", ""), "Sin red");
+  EXPECT_FALSE(films.begin()->value("thumb", "").empty());
+}
+
+// ------------------------------------------------------------ challenge administration
+
+namespace admin {
+constexpr const char* kHaveAccount = "tap 430 658\n";      // "Ya tengo cuenta" under the form
+constexpr const char* kLoginEmail = "tap 680 248\n";
+constexpr const char* kLoginPassword = "tap 680 336\n";
+constexpr const char* kLogin = "tap 640 436\n";            // "Ingresar"
+constexpr const char* kSideChallenges = "tap 235 280\n";   // the side menu's "Desafíos"
+constexpr const char* kAddChallenge = "tap 570 290\n";     // the list's first entry, for an administrator
+constexpr const char* kEditTitle = "tap 948 290\n";        // the editor's pencils
+constexpr const char* kEditVideo = "tap 948 380\n";
+constexpr const char* kInputField = "tap 640 326\n";       // the text panel's field and "Listo"
+constexpr const char* kInputDone = "tap 790 480\n";
+constexpr const char* kSaveChallenge = "tap 500 495\n";    // "Guardar"
+const Box kListHeader{120, 140, 420, 50};                  // "Desafíos (admin)" or "Desafíos"
+const Box kFirstEntry{330, 266, 480, 48};                   // its words
+}  // namespace admin
+
+// Replaces what a text panel's field holds.
+std::string Retype(const std::string& text) {
+  std::string steps = admin::kInputField;
+  for (int i = 0; i < 30; ++i) steps += "key Backspace\nkey Delete\n";
+  return steps + "type " + text + "\n" + admin::kInputDone + "wait 0.5\n";
+}
+
+TEST_F(WindowJourney, TheAdministratorCreatesAChallengeAndAChildIsRefusedTheSame) {
+  UsePrivateServer(ReadJson(std::string(HISTORIAS_ROOT) + "/server/seed.json"));
+  if (HasFatalFailure()) return;
+  const nlohmann::json passwords = ReadJson(dir / "server" / "seed-passwords.json");
+  const std::string adminEmail = "admin@historias.local";
+  ASSERT_TRUE(passwords.contains(adminEmail)) << passwords.dump();
+  using namespace accounts;
+  using namespace admin;
+  const std::string adminScript =
+      std::string(story::kIntroToMenu) + kSideMenu + "wait 0.5\n" + kSideRegister + "wait 1\n" + kHaveAccount +
+      "wait 1\n" + kLoginEmail + "type " + adminEmail + "\n" + kLoginPassword + "type " +
+      passwords[adminEmail].get<std::string>() + "\n" + kLogin + "wait 8\n" + kSideMenu + "wait 0.5\n" + kSideChallenges +
+      "wait 2\n"
+      "screenshot " + Shot("admin_list") + "\n" + kAddChallenge + "wait 1\n" + kEditTitle + "wait 0.5\n" +
+      Retype("El bosque mágico") + kEditVideo + "wait 0.5\n" + Retype("Bosque12345") + "screenshot " + Shot("editor") +
+      "\n" + kSaveChallenge + "wait 4\n"
+      "screenshot " + Shot("admin_saved") + "\n";
+  ASSERT_EQ(Run("admin", adminScript), 0) << Log("admin");
+
+  // Stored: the new challenge on the server, with its video.
+  httplib::Client client(backend.host, backend.port);
+  const auto themes = client.Get("/temas.json");
+  ASSERT_TRUE(themes);
+  const nlohmann::json all = nlohmann::json::parse(themes->body, nullptr, false);
+  ASSERT_TRUE(all.is_object()) << themes->body;
+  int found = 0;
+  for (const auto& [id, theme] : all.items())
+    if (theme.value("name", "") == "El bosque mágico") {
+      ++found;
+      EXPECT_EQ(theme.value("videoId", ""), "Bosque12345");
+    }
+  EXPECT_EQ(found, 1) << themes->body;
+  const engine::Image adminList = Load("admin_list");
+  EXPECT_TRUE(journey::MatchesReference(adminList, "challenges_admin_header", kListHeader, dir));
+  EXPECT_TRUE(journey::MatchesReference(adminList, "challenges_add_entry", kFirstEntry, dir));
+
+  // A child: no entry to add one, and the server refuses the child's own try.
+  fs::remove_all(dir / "data");
+  const std::string childScript = std::string(story::kIntroToMenu) + kSideMenu + "wait 0.5\n" + kSideRegister +
+                                  "wait 1\n" + kUserName + "type Nene\n" + kEmail + "type nene@historias.test\n" +
+                                  kPassword + "type clave-del-nene-1\n" + kRegister + "wait 12\n" + kSideMenu +
+                                  "wait 0.5\n" + kSideChallenges + "wait 2\n"
+                                  "screenshot " + Shot("child_list") + "\n";
+  ASSERT_EQ(Run("child", childScript), 0) << Log("child");
+  const engine::Image childList = Load("child_list");
+  EXPECT_FALSE(journey::LooksLike(childList, "challenges_admin_header", kListHeader));
+  EXPECT_FALSE(journey::LooksLike(childList, "challenges_add_entry", kFirstEntry));
+  EXPECT_TRUE(journey::MatchesReference(childList, "challenges_header", kListHeader, dir));
+  platform::SettingsStore store(dir / "data" / "settings.db");
+  const std::string token = store.GetString("token");
+  ASSERT_FALSE(token.empty());
+  const auto refused = client.Post(("/temas.json?auth=" + token).c_str(), R"({"name": "El desafío del nene", "videoId": ""})",
+                                   "application/json");
+  ASSERT_TRUE(refused);
+  EXPECT_TRUE(refused->status == 401 || refused->status == 403) << refused->status << " " << refused->body;
+  const auto after = client.Get("/temas.json");
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->body.find("El desafío del nene"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, BothRenderers, ::testing::Values("gl", "software"),
