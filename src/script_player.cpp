@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/clock.h"
 #include "engine/engine.h"
 #include "engine/render_backend.h"
 #include "engine/render_device.h"
@@ -103,6 +104,7 @@ bool ScriptPlayer::Settle() {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::seconds(kSettleSeconds);
   bool waited = false;
+  const HeldClock held(engine_);
   while ((platform::HttpClient::PendingEverywhere() > 0 || platform::ChildProcess::RunningEverywhere() > 0) &&
          Clock::now() < deadline && !Quit()) {
     waited = true;
@@ -127,6 +129,17 @@ void ScriptPlayer::Mark(const std::string& text) const {
               engine::Texture::LiveCount(), engine::Texture::OnDeviceCount(), engine::TextCache::Default().CachedStrings(),
               nodes);
   std::fflush(stdout);
+}
+
+// The app's clock stands still while a script waits on the outside world (the server, a click),
+// so how long that takes on a loaded machine changes nothing the script sees: timers such as
+// the loading overlay's watchdog count script time only. Frames still run, so answers and
+// events are taken in.
+ScriptPlayer::HeldClock::HeldClock(engine::Engine& engine) : clock_(engine.GetManualClock()) {
+  if (clock_) clock_->SetStep(0.0);
+}
+ScriptPlayer::HeldClock::~HeldClock() {
+  if (clock_) clock_->SetStep(kFrameStep);
 }
 
 bool ScriptPlayer::Quit() const { return engine_.QuitRequested(); }
@@ -207,8 +220,9 @@ bool ScriptPlayer::Run(const ScriptStep& s) {
       for (int i = 0; i < std::min(frames, FramesFor(1.0)) && !Quit(); ++i) Frame();
   } else if (s.command == "waitclick") {
     // A click from outside (xdotool on the window) comes in real time, so this waits in real
-    // time; the frames go on meanwhile, each at the fixed step.
+    // time, with the app's clock held.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(std::max(0.0, n[0]));
+    const HeldClock held(engine_);
     while (!Quit()) {
       Frame();
       if (in.GetMouseButtonUp(engine::mouse::kLeft)) return true;

@@ -9,6 +9,7 @@
 
 namespace engine {
 class Engine;
+class ManualClock;
 }
 
 struct ScriptStep {
@@ -48,7 +49,17 @@ class ScriptPlayer {
   // Runs frames, napping between them, until no HTTP answer is pending anywhere (or a real-time
   // limit passes); true when it had to wait.
   bool Settle();
-  static constexpr int kSettleSeconds = 30;
+  static constexpr int kSettleSeconds = 120;  // a hang guard: a loaded or sanitized server is slow
+  class HeldClock {
+   public:
+    explicit HeldClock(engine::Engine& engine);
+    ~HeldClock();
+    HeldClock(const HeldClock&) = delete;
+    HeldClock& operator=(const HeldClock&) = delete;
+
+   private:
+    engine::ManualClock* clock_;
+  };
 
   engine::Engine& engine_;
   bool paced_;

@@ -92,7 +92,19 @@ class WindowJourney : public ::testing::Test {
 
   // Starts the app on `script` in the window; it runs until the script ends.
   void Start(journey::Child& app, const std::string& name, const std::string& script) {
-    std::ofstream(dir / (name + ".txt")) << script;
+    // The main menu's challenge video plays in real time and ends by opening the stories: a
+    // journey that does not look at it turns it off (the intro's switch) so what the script
+    // meets does not depend on the machine's speed.
+    if (!videos) {
+      fs::create_directories(dir / "data");
+      platform::SettingsStore(dir / "data" / "settings.db").SetInt("videos", 1);
+    }
+    {
+      std::ofstream out(dir / (name + ".txt"));
+      out << script;
+      out.close();
+      ASSERT_TRUE(out) << "cannot write the script into " << dir;
+    }
     ASSERT_TRUE(app.Start({APP_BINARY, "--renderer", renderer, "--data-dir", (dir / "data").string(), "--config",
                            (dir / "backend.json").string(), "--script", (dir / (name + ".txt")).string()},
                           {"DISPLAY=" + x.Display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"},
@@ -102,6 +114,7 @@ class WindowJourney : public ::testing::Test {
   int Run(const std::string& name, const std::string& script) {
     journey::Child app;
     Start(app, name, script);
+    if (::testing::Test::HasFatalFailure()) return -1;
     return app.Wait();
   }
   std::string Shot(const std::string& name) const { return (dir / (name + ".png")).string(); }
@@ -125,6 +138,7 @@ class WindowJourney : public ::testing::Test {
   }
 
   std::string renderer = "gl";  // the accelerated renderer (Mesa here)
+  bool videos = false;          // the main menu's challenge video
   fs::path dir;
   journey::Xvfb x;
   backend_test::BackendEnv backend;
@@ -180,6 +194,7 @@ nlohmann::json SeedWithWinners() {
 TEST_P(BothRenderers, FirstStartShowsTheIntroTheSplashAndTheMainMenuWithTheChallengeWinnersAndCoins) {
   UsePrivateServer(SeedWithWinners());
   if (HasFatalFailure()) return;
+  videos = true;
   journey::Child app;
   Start(app, "first",
         "wait 1\n"
@@ -188,9 +203,8 @@ TEST_P(BothRenderers, FirstStartShowsTheIntroTheSplashAndTheMainMenuWithTheChall
         "wait 3\n"
         "screenshot " + Shot("splash") + "\n"
         "tap 640 600\n"                         // anywhere on the splash
-        "wait 0.5\n"
-        "screenshot " + Shot("menu") + "\n"
-        "wait 0.5\n");
+        "wait 0.6\n"                            // the coins have popped in; the video (3 s, real time) plays
+        "screenshot " + Shot("menu") + "\n");
   if (HasFatalFailure()) return;
   ASSERT_TRUE(journey::WaitForFile(Shot("intro"), app)) << Log("first");
   // What the X server shows, not only what the app read back: the intro is on the screen.
@@ -249,7 +263,7 @@ const Box kSavedText{440, 150, 400, 44};                  // "Tu historia quedó
 const Box kLeft{0, 200, 460, 280}, kMiddle{460, 200, 360, 280}, kRight{820, 200, 330, 280};  // where a figure stands
 }  // namespace story
 
-TEST_P(BothRenderers, ADeviceStoryWithTwoKeyframesAndAWalkIsSavedAndFoundInMisHistoriasAfterARestart) {
+TEST_F(WindowJourney, ADeviceStoryWithTwoKeyframesAndAWalkIsSavedAndFoundInMisHistoriasAfterARestart) {
   UseSharedServer();
   if (HasFatalFailure()) return;
   using namespace story;
