@@ -323,7 +323,8 @@ void VideoPlayer::Advance(double seconds) {
     const char* argv[] = {"frame-step", nullptr};
     mpv_command(mpv_, argv);
     shownTime_ = next;
-    if (!WaitForFrame(2.0)) {
+    // Generous: on a loaded machine a step can take seconds, and giving up shows a frame late.
+    if (!WaitForFrame(10.0)) {
       Log::Warning("VideoPlayer: a frame of " + address_ + " did not come; the picture stands");
       return;
     }
