@@ -1,4 +1,4 @@
-// One journey through the real app binary against the shared local server: a child opens the
+// One journey through the real app binary against a local server of its own: a child opens the
 // market from the coin counter, buys a background with coins, and after a restart it is still
 // the child's (stored, and drawn with its owned mark) and the coins stay spent; then places it
 // on the stage of a new story from the film maker's palette, saves, and after another restart
@@ -17,6 +17,7 @@
 #include "../platform/shell_quote.h"
 #include "../platform/temp_dir.h"
 #include "backend_env.h"
+#include "server_process.h"
 #include "engine/image.h"
 #include "platform/json.h"
 #include "platform/settings_store.h"
@@ -70,17 +71,37 @@ std::vector<std::string> FilmIds(const std::string& index) {
   return ids;
 }
 
+// What the app printed, for a failure's message.
+std::string Tail(const fs::path& out) {
+  std::ifstream in(out);
+  std::stringstream all;
+  all << in.rdbuf();
+  const std::string text = all.str();
+  return text.size() > 6000 ? text.substr(text.size() - 6000) : text;
+}
+
 }  // namespace
 
 TEST(Journey, BuyABackgroundInTheMarketPlaceItAndItStaysBoughtAndPlacedAfterRestarts) {
-  std::string error;
-  const auto env = backend_test::LoadBackendEnv(&error);
-  ASSERT_TRUE(env.has_value()) << error;
+  // Its own server on the project's seed: on the shared one, other tests add challenges and
+  // stories that change what the main menu shows while the script taps through it.
   const platform_test::TempDir dir;
+  fs::create_directories(dir.path() / "server");
+  backend_test::ServerProcess server;
+  server.set_stderr_file((dir.path() / "server.err").string());
+  ASSERT_TRUE(server.Start((dir.path() / "server").string(),
+                           {"--seed", HISTORIAS_ROOT "/server/seed.json", "--settings", HISTORIAS_ROOT "/server/settings.json"}));
+  backend_test::BackendEnv env;
+  env.host = "127.0.0.1";
+  env.port = server.port();
+  env.baseUrl = "http://127.0.0.1:" + std::to_string(env.port);
+  env.apiKey = backend_test::ServerProcess::kApiKey;
   const fs::path data = dir.path() / "data";
   fs::create_directories(data);
+  // The main menu's video plays and ends on its own time; this journey does not look at it.
+  platform::SettingsStore(data / "settings.db").SetInt("videos", 1);
   const fs::path config = dir.path() / "backend.json";
-  backend_test::WriteAppBackendConfig(*env, config.string());
+  backend_test::WriteAppBackendConfig(env, config.string());
 
   const fs::path bought = JOURNEY_DIR "/market_bought.png";
   const fs::path again = JOURNEY_DIR "/market_after_restart.png";
@@ -137,7 +158,7 @@ TEST(Journey, BuyABackgroundInTheMarketPlaceItAndItStaysBoughtAndPlacedAfterRest
     EXPECT_EQ(store.GetString("inventory_backgrounds"), background);
     EXPECT_EQ(store.GetInt("score", -1), score + 1);  // no charge for an owned item; placing earns one
     const auto ids = FilmIds(store.GetString("Films_ids"));
-    ASSERT_EQ(ids.size(), 1u) << store.GetString("Films_ids");
+    ASSERT_EQ(ids.size(), 1u) << store.GetString("Films_ids") << "\n" << Tail(dir.path() / "out2.txt");
     film = store.GetString("FilmId_" + ids[0] + "_0");
   }
   // Its one keyframe stands on the classroom (scene id 5), with nothing else on it.
