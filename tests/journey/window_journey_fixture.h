@@ -1,0 +1,152 @@
+// The fixture of the window journeys: an Xvfb of the test's own, the app binary started in it on
+// a script, a shared or private server, clicks through X, and the files a failure keeps.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "backend_env.h"
+#include "engine/image.h"
+#include "platform/settings_store.h"
+#include "server_process.h"
+#include "window_journey.h"
+
+namespace journey {
+
+class WindowJourney : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/historias-window-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir = pattern;
+    std::string error;
+    ASSERT_TRUE(x.Start(dir, 1280, 720, &error)) << error;
+  }
+  // A failed journey keeps its screenshots and logs for a look (any journey, with
+  // HISTORIAS_JOURNEY_KEEP=1).
+  void TearDown() override {
+    if (HasFailure() || std::getenv("HISTORIAS_JOURNEY_KEEP"))
+      std::fprintf(stderr, "journey files kept in %s\n", dir.c_str());
+    else
+      fs::remove_all(dir);
+  }
+
+  // The shared test server.
+  void UseSharedServer() {
+    std::string error;
+    const auto env = backend_test::LoadBackendEnv(&error);
+    ASSERT_TRUE(env.has_value()) << error;
+    backend = *env;
+    backend_test::WriteAppBackendConfig(backend, (dir / "backend.json").string());
+  }
+  // A server of the journey's own on the project's rules and settings, seeded with `seed`: for
+  // journeys that change what every app on the server would show (winners, a killed server).
+  void UsePrivateServer(const nlohmann::json& seed) {
+    std::ofstream(dir / "seed.json") << seed.dump();
+    fs::create_directories(dir / "server");
+    fs::permissions(dir / "server", fs::perms::owner_all);
+    server.set_stderr_file((dir / "server.err").string());
+    serverArgs = {"--port", std::to_string(backend_test::FreePort()), "--seed", (dir / "seed.json").string(), "--settings",
+                  std::string(HISTORIAS_ROOT) + "/server/settings.json"};
+    ASSERT_TRUE(server.Start((dir / "server").string(), serverArgs)) << "the journey's server did not start";
+    backend.host = "127.0.0.1";
+    backend.port = server.port();
+    backend.baseUrl = "http://127.0.0.1:" + std::to_string(backend.port);
+    backend.apiKey = backend_test::ServerProcess::kApiKey;
+    backend_test::WriteAppBackendConfig(backend, (dir / "backend.json").string());
+  }
+  // The journey's server back on its port and data after it was killed.
+  void RestartPrivateServer() {
+    ASSERT_TRUE(server.Start((dir / "server").string(), serverArgs)) << "the journey's server did not come back";
+    ASSERT_EQ(server.port(), backend.port);
+  }
+
+  // Starts the app on `script` in the window; it runs until the script ends.
+  void Start(journey::Child& app, const std::string& name, const std::string& script) {
+    // The main menu's challenge video ends by opening the stories: a journey that does not look
+    // at it turns it off (the intro's switch), so its taps on the main menu stay there.
+    if (!videos) {
+      fs::create_directories(dir / "data");
+      platform::SettingsStore(dir / "data" / "settings.db").SetInt("videos", 1);
+    }
+    {
+      std::ofstream out(dir / (name + ".txt"));
+      out << script;
+      out.close();
+      ASSERT_TRUE(out) << "cannot write the script into " << dir;
+    }
+    std::vector<std::string> argv = {APP_BINARY, "--renderer", renderer, "--data-dir", (dir / "data").string(),
+                                     "--config", (dir / "backend.json").string()};
+    argv.insert(argv.end(), appArgs.begin(), appArgs.end());
+    argv.insert(argv.end(), {"--script", (dir / (name + ".txt")).string()});
+    std::vector<std::string> env = {"DISPLAY=" + x.Display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"};
+    if (ownHome) {
+      fs::create_directories(Home());
+      env.insert(env.end(), {"HOME=" + Home().string(), "XDG_CONFIG_HOME=" + (Home() / ".config").string()});
+    }
+    ASSERT_TRUE(app.Start(argv, env, dir / (name + ".log")));
+  }
+  // Runs the app on `script` to its end; its exit code.
+  int Run(const std::string& name, const std::string& script) {
+    journey::Child app;
+    Start(app, name, script);
+    if (::testing::Test::HasFatalFailure()) return -1;
+    return app.Wait();
+  }
+  std::string Shot(const std::string& name) const { return (dir / (name + ".png")).string(); }
+  engine::Image Load(const std::string& name) {
+    auto image = engine::Image::DecodeFile(Shot(name));
+    EXPECT_TRUE(image) << "no screenshot " << name;
+    return image ? std::move(*image) : engine::Image(1280, 720);
+  }
+  // A click through the X server at a point of the app's window (the window stands at the
+  // screen's corner: there is no window manager to move it).
+  bool Click(int px, int py) {
+    const std::string cmd = "DISPLAY=" + x.Display() + " xdotool mousemove " + std::to_string(px) + " " +
+                            std::to_string(py) + " click 1 >>" + (dir / "xdotool.log").string() + " 2>&1";
+    return std::system(cmd.c_str()) == 0;
+  }
+  // Keys typed through the X server into the focused window.
+  bool Type(const std::string& text) {
+    const std::string cmd = "DISPLAY=" + x.Display() + " xdotool type -- '" + text + "' >>" +
+                            (dir / "xdotool.log").string() + " 2>&1";
+    return text.find('\'') == std::string::npos && std::system(cmd.c_str()) == 0;
+  }
+  fs::path Home() const { return dir / "home"; }
+  std::string Log(const std::string& name) const {
+    std::ifstream in(dir / (name + ".log"));
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  std::string renderer = "gl";  // the accelerated renderer (Mesa here)
+  bool videos = false;          // the main menu's challenge video
+  bool ownHome = false;         // HOME (and so the Pictures folder) in the journey's folder
+  std::vector<std::string> appArgs;  // more of the app's options, such as --scene
+  fs::path dir;
+  journey::Xvfb x;
+  backend_test::BackendEnv backend;
+  backend_test::ServerProcess server;
+  std::vector<std::string> serverArgs;
+};
+
+// Journeys whose drawing is checked on both renderers.
+class BothRenderers : public WindowJourney, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    renderer = GetParam();
+    WindowJourney::SetUp();
+  }
+};
+
+}  // namespace journey
