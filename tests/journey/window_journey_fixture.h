@@ -22,6 +22,14 @@
 
 namespace journey {
 
+// From the intro to the main menu.
+inline constexpr const char* kIntroToMenu =
+    "wait 1\n"
+    "tap 640 486\n"  // "¡Empezar!"
+    "wait 3\n"
+    "tap 640 600\n"  // the splash
+    "wait 1\n";
+
 class WindowJourney : public ::testing::Test {
  protected:
   void SetUp() override {

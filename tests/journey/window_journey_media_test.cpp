@@ -68,12 +68,7 @@ const Box kSheetButtons{290, 440, 700, 72};        // "Copiar ruta", "Abrir carp
 }  // namespace media
 
 namespace exporting {
-constexpr const char* kIntroToMenu =
-    "wait 1\n"
-    "tap 640 486\n"  // "¡Empezar!"
-    "wait 3\n"
-    "tap 640 600\n"  // the splash
-    "wait 1\n";
+using journey::kIntroToMenu;
 constexpr const char* kMyStories = "tap 750 600\n";
 constexpr const char* kFirstCard = "tap 200 290\n";
 constexpr const char* kExport = "tap 1136 644\n";  // "Exportar video", beside the player's timeline

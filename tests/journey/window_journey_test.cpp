@@ -124,13 +124,7 @@ TEST_P(BothRenderers, FirstStartShowsTheIntroTheSplashAndTheMainMenuWithTheChall
 // ------------------------------------------------------------------ a story on the device
 
 namespace story {
-// The main menu.
-constexpr const char* kIntroToMenu =
-    "wait 1\n"
-    "tap 640 486\n"   // "¡Empezar!"
-    "wait 3\n"
-    "tap 640 600\n"   // the splash
-    "wait 1\n";
+using journey::kIntroToMenu;
 constexpr const char* kMyStories = "tap 750 600\n";      // "Mis historias" in the bottom bar
 constexpr const char* kNewStory = "tap 1195 628\n";      // the yellow "+"
 constexpr const char* kYes = "tap 790 460\n";            // "Sí" of "¿Querés crear tu primer historia?"
