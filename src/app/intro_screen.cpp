@@ -1,6 +1,8 @@
 #include "app/intro_screen.h"
 
+#include "app/events.h"
 #include "engine/engine.h"
+#include "engine/handle.h"
 #include "engine/ui_button.h"
 #include "platform/log.h"
 #include "platform/settings_store.h"
@@ -20,6 +22,13 @@ void IntroScreen::Init() {
   if (store && !store->SetInt("videos", videosID != 0 ? 1 : 0))
     platform::Log::Error("IntroScreen: the videos choice was not stored");
   GetEngine().Scenes().LoadScene("Splash");
+}
+
+void IntroScreen::AskReset() {
+  engine::Ref<IntroScreen> self(this);
+  Events::OnConfirmationSignal.Invoke(kResetQuestion, [self](bool yes) {
+    if (IntroScreen* intro = self.Get(); intro && yes) intro->Reset();
+  });
 }
 
 void IntroScreen::Reset() {

@@ -17,7 +17,14 @@ class IntroScreen : public engine::Component {
   platform::SettingsStore* store = nullptr;
   int videosID = 0;  // 1: challenge videos off
 
+  // A tap on "Borrar todo" asks this first: one tap would otherwise wipe the child's stories,
+  // coins and purchases.
+  static constexpr const char* kResetQuestion =
+      "¿Seguro querés borrar todo? Vas a perder tus historias y tus monedas.";
+
   void Init();
+  // Asks kResetQuestion; only a yes runs Reset().
+  void AskReset();
   void Reset();
   void Videos();
 

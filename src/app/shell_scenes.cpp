@@ -45,7 +45,7 @@ void BuildIntro(engine::Engine& engine, const SceneKit& kit) {
       });
   RoundButton(canvas, "Reset", "Borrar todo", {1.0f, 0.0f}, {220, 64}, {-20, 20}, {0.9f, 0.33f, 0.3f, 1})
       ->onClick.AddListener([ref] {
-        if (ref) ref->Reset();
+        if (ref) ref->AskReset();
       });
 }
 

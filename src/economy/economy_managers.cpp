@@ -79,5 +79,4 @@ void BuildEconomyOverlays(engine::Engine&, engine::Node& overlays) {
   MakeScoreCounter(&overlays)->GetNode()->SetAsFirstSibling();
   BuildMarket(overlays);
   BuildBuyItems(overlays);
-  BuildOfferQuestions(overlays);
 }

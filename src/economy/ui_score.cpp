@@ -171,22 +171,3 @@ HouseAdPanel* BuildHouseAdPanel(engine::Node& appState, platform::DesktopRewarde
   return panel;
 }
 
-void OfferQuestions::Start() {
-  if (GetEngine().Scenes().CurrentScene() == "Game") return;
-  Events::OnConfirmationSignal.Add(this, &OfferQuestions::Ask);
-  subscribed_ = true;
-}
-
-void OfferQuestions::OnDestroy() {
-  if (subscribed_) Events::OnConfirmationSignal.Remove(this, &OfferQuestions::Ask);
-}
-
-void OfferQuestions::Ask(const std::string& text, const std::function<void(bool)>& answer) {
-  if (auto* ask = static_cast<ui::YesNoPanel*>(panel.Get())) ask->Ask(text, answer);
-}
-
-void BuildOfferQuestions(engine::Node& overlays) {
-  ui::YesNoPanel* ask = ui::MakeYesNoPanel(&overlays);
-  auto* questions = ui::Box(&overlays, "OfferQuestions")->AddComponent<OfferQuestions>();
-  questions->panel = ask;
-}

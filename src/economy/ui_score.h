@@ -41,22 +41,6 @@ class UIScore : public engine::Component {
 // The counter at the top right of `canvas`: the market's cart, the coins, and the ad button.
 UIScore* MakeScoreCounter(engine::Node* canvas);
 
-// Asks the offers' questions (OnConfirmationSignal) with the kit's yes/no panel in scenes that
-// have no question panel of their own (the film maker has one).
-class OfferQuestions : public engine::Component {
- public:
-  engine::Ref<engine::Component> panel;  // the ui::YesNoPanel
-
- protected:
-  void Start() override;
-  void OnDestroy() override;
-
- private:
-  void Ask(const std::string& text, const std::function<void(bool)>& answer);
-  bool subscribed_ = false;
-};
-void BuildOfferQuestions(engine::Node& overlays);
-
 // The house ad while it plays: the app's own pictures, one after another, and how long is left.
 class HouseAdPanel : public engine::Component {
  public:

@@ -19,6 +19,7 @@
 #include "engine/ui_button.h"
 #include "film/scenes_data.h"
 #include "platform/settings_store.h"
+#include "ui/dialogs.h"
 
 namespace {
 
@@ -111,6 +112,24 @@ TEST_F(AppFlowTest, EveryScenePutsUpOneLoadingOverlay) {
   // The app state came with Splash and stayed through every load.
   ASSERT_TRUE(Data::Instance());
   EXPECT_EQ(engine->FindComponents<Data>(true).size(), 1u);
+}
+
+// A question raised anywhere opens one panel: a second one left behind would ask again after
+// the answer and run the asker's handler twice.
+TEST_F(AppFlowTest, EverySceneAsksAQuestionOnceWithOnePanel) {
+  Start();
+  for (const char* name : AppScenes::kAppScenes) {
+    Load(name);
+    int answers = 0;
+    Events::OnConfirmationSignal.Invoke("¿Seguimos?", [&answers](bool) { ++answers; });
+    std::vector<ui::YesNoPanel*> open;
+    for (ui::YesNoPanel* panel : engine->FindComponents<ui::YesNoPanel>(true))
+      if (panel->IsOpen()) open.push_back(panel);
+    ASSERT_EQ(open.size(), 1u) << name;
+    open[0]->Answer(false);
+    EXPECT_EQ(answers, 1) << name;
+    for (ui::YesNoPanel* panel : engine->FindComponents<ui::YesNoPanel>(true)) EXPECT_FALSE(panel->IsOpen()) << name;
+  }
 }
 
 TEST_F(AppFlowTest, WatchdogReportsAt10sAndGoesToTheMainMenuAt13s) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "../platform/shell_quote.h"
@@ -39,6 +40,14 @@ class AppJourney {
                             " 2>&1";
     const int rc = std::system(cmd.c_str());
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  }
+
+  // What the run `name` printed.
+  std::string Log(const std::string& name) const {
+    std::ifstream in(File(name + ".log"));
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
   }
 
   platform_test::TempDir dir;
