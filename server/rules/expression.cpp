@@ -591,6 +591,11 @@ class Evaluator {
   const json& Fetch(const Value& snapshot, const std::vector<std::string>& path) {
     return cache_->Get(*snapshot.source, path);
   }
+  // For tests of presence and type only.
+  const json& ShapeOf(const Value& snapshot) { return cache_->Shape(*snapshot.source, snapshot.path); }
+  const json& ShapeOf(const Value& snapshot, const std::vector<std::string>& path) {
+    return cache_->Shape(*snapshot.source, path);
+  }
 
   static std::vector<std::string> ChildPath(const Value& snapshot, const Value& arg) {
     if (arg.type != Value::Type::String) throw EvalError{};
@@ -625,34 +630,34 @@ class Evaluator {
     }
     if (name == "exists") {
       arity(0);
-      return Bool(!Fetch(s).is_null());
+      return Bool(!ShapeOf(s).is_null());
     }
     if (name == "hasChild") {
       arity(1);
-      return Bool(!Fetch(s, ChildPath(s, args[0])).is_null());
+      return Bool(!ShapeOf(s, ChildPath(s, args[0])).is_null());
     }
     if (name == "hasChildren") {
       if (args.empty()) {
-        const json& v = Fetch(s);
+        const json& v = ShapeOf(s);
         return Bool((v.is_object() || v.is_array()) && !v.empty());
       }
       arity(1);
       if (args[0].type != Value::Type::List) throw EvalError{};
       for (const Value& item : args[0].items)
-        if (Fetch(s, ChildPath(s, item)).is_null()) return Bool(false);
+        if (ShapeOf(s, ChildPath(s, item)).is_null()) return Bool(false);
       return Bool(true);
     }
     if (name == "isNumber") {
       arity(0);
-      return Bool(Fetch(s).is_number());
+      return Bool(ShapeOf(s).is_number());
     }
     if (name == "isString") {
       arity(0);
-      return Bool(Fetch(s).is_string());
+      return Bool(ShapeOf(s).is_string());
     }
     if (name == "isBoolean") {
       arity(0);
-      return Bool(Fetch(s).is_boolean());
+      return Bool(ShapeOf(s).is_boolean());
     }
     if (name == "getPriority") {
       arity(0);
@@ -787,6 +792,14 @@ const json& Cache::Get(const DataSource& source, const std::vector<std::string>&
   auto key = std::make_pair(&source, path);
   auto it = values.find(key);
   if (it == values.end()) it = values.emplace(std::move(key), source.Get(path)).first;
+  return it->second;
+}
+
+const json& Cache::Shape(const DataSource& source, const std::vector<std::string>& path) {
+  auto key = std::make_pair(&source, path);
+  if (auto it = values.find(key); it != values.end()) return it->second;
+  auto it = shapes.find(key);
+  if (it == shapes.end()) it = shapes.emplace(std::move(key), source.Shape(path)).first;
   return it->second;
 }
 

@@ -44,7 +44,10 @@ std::unique_ptr<Node> Parse(const std::string& text, const std::set<std::string>
 // updated paths asking about one node (a multi-path write under one film) fetch it once.
 struct Cache {
   std::map<std::pair<const DataSource*, std::vector<std::string>>, nlohmann::json> values;
+  std::map<std::pair<const DataSource*, std::vector<std::string>>, nlohmann::json> shapes;
   const nlohmann::json& Get(const DataSource& source, const std::vector<std::string>& path);
+  // DataSource::Shape, or the whole value when that was fetched already.
+  const nlohmann::json& Shape(const DataSource& source, const std::vector<std::string>& path);
 };
 
 // Everything a rule may look at while it is evaluated.

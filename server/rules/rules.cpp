@@ -253,7 +253,7 @@ bool RuleSet::CanWriteAll(const std::vector<std::vector<std::string>>& paths, co
       const RuleNode& node = *steps[depth].node;
       if (!node.validate) continue;
       std::vector<std::string> prefix(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(depth));
-      bool present = written.is_null() ? !cache.Get(after, prefix).is_null() : true;
+      bool present = written.is_null() ? !cache.Shape(after, prefix).is_null() : true;
       if (!present) continue;
       context.path = prefix;
       context.variables = &steps[depth].vars;

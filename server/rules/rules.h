@@ -23,6 +23,10 @@ class DataSource {
   virtual ~DataSource() = default;
   // The JSON value at path (segments), or null when absent. Called lazily by rule evaluation.
   virtual nlohmann::json Get(const std::vector<std::string>& path) const = 0;
+  // Enough of the value at path to tell whether it exists and what type it is: a source may
+  // answer an object with any non-empty object instead of reading the whole subtree (testing
+  // a large profile for presence must not copy it).
+  virtual nlohmann::json Shape(const std::vector<std::string>& path) const { return Get(path); }
 };
 
 // The ordering and range of a read; orderBy holds "$key", "$value" or the child path.

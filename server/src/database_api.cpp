@@ -15,61 +15,25 @@ bool IsPrefix(const Path& prefix, const Path& path) {
   return prefix.size() <= path.size() && std::equal(prefix.begin(), prefix.end(), path.begin());
 }
 
-// Sets (or with null, erases) `value` at `rel` inside `base`, pruning what is left empty.
-void SetAt(Json& base, const Path& rel, size_t from, const Json& value) {
-  if (from == rel.size()) {
-    base = value;
-    return;
-  }
-  if (!base.is_object()) {
-    if (value.is_null()) return;
-    base = Json::object();
-  }
-  Json& child = base[rel[from]];
-  SetAt(child, rel, from + 1, value);
-  if (child.is_null() || (child.is_object() && child.empty())) base.erase(rel[from]);
-  if (base.empty()) base = nullptr;
-}
+}  // namespace
 
-class BeforeSource : public rules::DataSource {
- public:
-  explicit BeforeSource(const Store& store) : store_(store) {}
-  Json Get(const std::vector<std::string>& path) const override { return store_.GetLocked(path); }
-
- private:
-  const Store& store_;
+// A write waiting in the queue, and what it was answered.
+struct DatabaseApi::PendingWrite {
+  const std::string& method;
+  const Path& path;
+  const Json& body;
+  const rules::Auth& auth;
+  int64_t now;
+  std::vector<Update> updates;
+  std::unique_ptr<WriteLayer> layer;
+  int status = 0;
+  std::string answer;  // the body on success, else the error message
+  uint64_t ticket = 0;
+  size_t batch = 0;
+  bool done = false;
 };
 
-// The tree as it would be once `updates` are applied, built only for the paths rules ask about.
-// Updates are kept sorted by path so a multi-path PATCH of thousands of children stays linear.
-class AfterSource : public rules::DataSource {
- public:
-  AfterSource(const Store& store, const std::vector<Update>& updates) : store_(store) {
-    for (const auto& u : updates) byPath_.emplace(u.path, &u.value);
-  }
-  Json Get(const std::vector<std::string>& path) const override {
-    Path prefix;
-    for (size_t n = 0; n <= path.size(); ++n) {
-      if (n > 0) prefix.push_back(path[n - 1]);
-      auto it = byPath_.find(prefix);
-      if (it == byPath_.end()) continue;
-      const Json* at = it->second;
-      for (size_t i = n; i < path.size(); ++i) {
-        if (!at->is_object() || !at->contains(path[i])) return nullptr;
-        at = &(*at)[path[i]];
-      }
-      return *at;
-    }
-    Json base = store_.GetLocked(path);
-    for (auto it = byPath_.lower_bound(path); it != byPath_.end() && IsPrefix(path, it->first); ++it)
-      SetAt(base, it->first, path.size(), *it->second);
-    return base;
-  }
-
- private:
-  const Store& store_;
-  std::map<Path, const Json*> byPath_;
-};
+namespace {
 
 // Query parameters carry JSON: orderBy="likes", startAt="abc", limitToFirst=25.
 bool ParseQuery(const http::Request& req, bool* any, QuerySpec* spec, std::string* error) {
@@ -159,11 +123,11 @@ void SendError(http::Response& res, int status, const std::string& message) {
 }
 
 bool DatabaseApi::Normalize(const Json& in, Path& at, int64_t nowMs, Json* out, std::string* error) const {
-  return Normalize(in, at, 0, nowMs, out, error);
+  return Normalize(in, at, 0, PendingView(store_, {}), nowMs, out, error);
 }
 
-bool DatabaseApi::Normalize(const Json& in, Path& at, size_t wrappers, int64_t nowMs, Json* out,
-                            std::string* error) const {
+bool DatabaseApi::Normalize(const Json& in, Path& at, size_t wrappers, const rules::DataSource& stored,
+                            int64_t nowMs, Json* out, std::string* error) const {
   // ".value" wrappers nest without deepening the path, so they count towards the bound too.
   if (at.size() + wrappers > kMaxDepth) {
     *error = "Invalid data; data is nested deeper than 32 levels";
@@ -176,7 +140,7 @@ bool DatabaseApi::Normalize(const Json& in, Path& at, size_t wrappers, int64_t n
     for (size_t i = 0; i < in.size(); ++i) {
       at.push_back(std::to_string(i));
       Json normalized;
-      bool ok = Normalize(in[i], at, wrappers, nowMs, &normalized, error);
+      bool ok = Normalize(in[i], at, wrappers, stored, nowMs, &normalized, error);
       at.pop_back();
       if (!ok) return false;
       if (!normalized.is_null()) obj[std::to_string(i)] = std::move(normalized);
@@ -205,7 +169,7 @@ bool DatabaseApi::Normalize(const Json& in, Path& at, size_t wrappers, int64_t n
     }
     if (sv->is_object() && sv->size() == 1 && sv->contains("increment") && (*sv)["increment"].is_number()) {
       const Json& delta = (*sv)["increment"];
-      Json current = store_.GetLocked(at);
+      Json current = stored.Get(at);
       int64_t sum = 0;
       Json result;
       if (!current.is_number()) {
@@ -221,18 +185,18 @@ bool DatabaseApi::Normalize(const Json& in, Path& at, size_t wrappers, int64_t n
         *error = "Invalid data; the increment leaves the number out of range";
         return false;
       }
-      return Normalize(result, at, wrappers, nowMs, out, error);
+      return Normalize(result, at, wrappers, stored, nowMs, out, error);
     }
     *error = "Invalid data; unsupported server value";
     return false;
   }
   if (auto value = in.find(".value"); value != in.end())
-    return Normalize(*value, at, wrappers + 1, nowMs, out, error);
+    return Normalize(*value, at, wrappers + 1, stored, nowMs, out, error);
   Json obj = Json::object();
   auto member = [&](const std::string& key, const Json& child) {
     at.push_back(key);
     Json normalized;
-    bool ok = Normalize(child, at, wrappers, nowMs, &normalized, error);
+    bool ok = Normalize(child, at, wrappers, stored, nowMs, &normalized, error);
     at.pop_back();
     if (ok && !normalized.is_null()) obj[key] = std::move(normalized);
     return ok;
@@ -288,7 +252,7 @@ bool DatabaseApi::Screen(const http::Request& req, http::Response& res) const {
   rules::Auth auth;
   if (!Resolve(req, &path, &auth, res)) return true;
   auto lock = store_.ReadLock();
-  BeforeSource before(store_);
+  PendingView before(store_, {});
   // A POST writes under a push key not made yet: any rule below the path may allow it.
   if (rules_.MayWrite(path, method == "PATCH" || method == "POST", auth, before, NowMs())) return false;
   SendError(res, 401, "Permission denied");
@@ -331,7 +295,7 @@ void DatabaseApi::Read(const Path& path, const http::Request& req, const rules::
   }
   int64_t now = NowMs();
   auto lock = store_.ReadLock();
-  BeforeSource root(store_);
+  PendingView root(store_, {});
   rules::Query query = ToRulesQuery(spec);
   if (!rules_.CanRead(path, auth, root, isQuery ? &query : nullptr, now)) {
     SendError(res, 401, "Permission denied");
@@ -361,32 +325,111 @@ void DatabaseApi::Write(const std::string& method, const Path& path, const http:
     SendError(res, 400, "Invalid data; couldn't parse JSON object.");
     return;
   }
-  int64_t now = NowMs();
-  auto writeLock = store_.WriteLock();
-  std::vector<Update> updates;
+  PendingWrite write{method, path, body, auth, NowMs(), {}, {}, 0, {}, 0, 0, false};
+  Submit(write);
+  res.note = "batch " + std::to_string(write.batch);
+  if (write.status != 200) {
+    SendError(res, write.status, write.answer);
+    return;
+  }
   std::string error;
-  std::string answer;
-  Path target = path;
-  if (method == "POST") target.push_back(pushKeys_.Next(now));
+  if (write.ticket && !store_.WaitDurable(write.ticket, &error)) {
+    std::fprintf(stderr, "write not synced: %s\n", error.c_str());
+    SendError(res, 500, "Internal error: the write may not be on disk");
+    return;
+  }
+  SendJson(res, 200, write.answer);
+}
+
+// Group commit: a writer that finds no batch under way runs one for everything queued so far
+// (its own write included); the others wait to be answered, and one of those left over runs the
+// next batch. While a batch commits, the next one gathers.
+void DatabaseApi::Submit(PendingWrite& write) {
+  std::unique_lock lock(queueMutex_);
+  queue_.push_back(&write);
+  while (!write.done) {
+    if (batchRunning_) {
+      queueChanged_.wait(lock);
+      continue;
+    }
+    batchRunning_ = true;
+    size_t n = std::min(queue_.size(), kMaxBatch);
+    std::vector<PendingWrite*> batch(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
+    queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
+    lock.unlock();
+    RunBatch(batch);
+    lock.lock();
+    for (auto* w : batch) w->done = true;
+    batchRunning_ = false;
+    queueChanged_.notify_all();
+  }
+}
+
+void DatabaseApi::RunBatch(const std::vector<PendingWrite*>& batch) {
+  auto writeLock = store_.WriteLock();
+  std::string error;
+  auto fail = [&](PendingWrite& w) {
+    std::fprintf(stderr, "write failed: %s\n", error.c_str());
+    w.status = 500;
+    w.answer = "Internal error: the write was not stored";
+  };
+  if (!store_.BeginBatch(&error)) {
+    for (auto* w : batch) fail(*w);
+    return;
+  }
+  std::vector<const WriteLayer*> layers;
+  std::vector<const std::vector<Update>*> staged;
+  std::vector<PendingWrite*> stagedWrites;
+  for (auto* w : batch) {
+    w->batch = batch.size();
+    try {
+      if (!Prepare(*w, layers)) continue;
+    } catch (const std::exception& e) {  // nothing of it is staged yet: the others go on
+      error = e.what();
+      w->updates.clear();
+      fail(*w);
+      continue;
+    }
+    if (w->updates.empty()) continue;
+    if (!store_.Stage(w->updates, &error)) {
+      fail(*w);
+      continue;
+    }
+    layers.push_back(w->layer.get());
+    staged.push_back(&w->updates);
+    stagedWrites.push_back(w);
+  }
+  uint64_t ticket = 0;
+  if (!store_.FinishBatch(staged, &ticket, &error)) {
+    for (auto* w : stagedWrites) fail(*w);
+    return;
+  }
+  for (auto* w : stagedWrites) w->ticket = ticket;
+}
+
+bool DatabaseApi::Prepare(PendingWrite& w, const std::vector<const WriteLayer*>& accepted) {
+  PendingView before(store_, accepted);
+  auto refuse = [&](int status, std::string message) {
+    w.status = status;
+    w.answer = std::move(message);
+    return false;
+  };
+  const std::string& method = w.method;
+  std::vector<Update>& updates = w.updates;
+  std::string error;
+  Path target = w.path;
+  if (method == "POST") target.push_back(pushKeys_.Next(w.now));
   if (method == "PATCH") {
     Json echo = Json::object();
-    for (const auto& [key, value] : body.items()) {
+    for (const auto& [key, value] : w.body.items()) {
       Path rel;
       std::string why;
-      if (!ParsePath(key, &rel, &why) || rel.empty()) {
-        SendError(res, 400, "Invalid data; couldn't parse key \"" + Utf8Prefix(key, 64) + "\": " + why);
-        return;
-      }
-      Update u{path, nullptr};
+      if (!ParsePath(key, &rel, &why) || rel.empty())
+        return refuse(400, "Invalid data; couldn't parse key \"" + Utf8Prefix(key, 64) + "\": " + why);
+      Update u{w.path, nullptr};
       u.path.insert(u.path.end(), rel.begin(), rel.end());
-      if (u.path.size() > kMaxDepth) {
-        SendError(res, 400, "Invalid path: path is deeper than 32 levels");
-        return;
-      }
-      if (!Normalize(value, u.path, now, &u.value, &error)) {
-        SendError(res, 400, error);
-        return;
-      }
+      if (u.path.size() > kMaxDepth) return refuse(400, "Invalid path: path is deeper than 32 levels");
+      if (!Normalize(value, u.path, 0, before, w.now, &u.value, &error)) return refuse(400, error);
       echo[key] = u.value;
       updates.push_back(std::move(u));
     }
@@ -395,48 +438,35 @@ void DatabaseApi::Write(const std::string& method, const Path& path, const http:
     for (const auto& u : updates) sorted.push_back(&u.path);
     std::sort(sorted.begin(), sorted.end(), [](const Path* a, const Path* b) { return *a < *b; });
     for (size_t i = 1; i < sorted.size(); ++i)
-      if (IsPrefix(*sorted[i - 1], *sorted[i])) {
-        SendError(res, 400, "Invalid data; the paths \"" + JoinPath(*sorted[i - 1]) + "\" and \"" +
-                                 JoinPath(*sorted[i]) + "\" overlap");
-        return;
-      }
-    answer = echo.dump();
+      if (IsPrefix(*sorted[i - 1], *sorted[i]))
+        return refuse(400, "Invalid data; the paths \"" + JoinPath(*sorted[i - 1]) + "\" and \"" +
+                               JoinPath(*sorted[i]) + "\" overlap");
+    w.answer = echo.dump();
   } else {
     Update u{target, nullptr};
-    if (method != "DELETE" && !Normalize(body, u.path, now, &u.value, &error)) {
-      SendError(res, 400, error);
-      return;
-    }
+    if (method != "DELETE" && !Normalize(w.body, u.path, 0, before, w.now, &u.value, &error))
+      return refuse(400, error);
     updates.push_back(std::move(u));
+    if (method == "POST")
+      w.answer = Json{{"name", target.back()}}.dump();
+    else if (method == "PUT")
+      w.answer = RenderValue(updates.back().value);
+    else
+      w.answer = "null";
   }
-  BeforeSource before(store_);
-  AfterSource after(store_, updates);
+  w.layer = std::make_unique<WriteLayer>(updates);
+  std::vector<const WriteLayer*> withThis = accepted;
+  withThis.push_back(w.layer.get());
+  PendingView after(store_, std::move(withThis));
   std::vector<Path> paths;
   paths.reserve(updates.size());
   for (const auto& u : updates) paths.push_back(u.path);
-  if (!rules_.CanWriteAll(paths, auth, before, after, now)) {
-    SendError(res, 401, "Permission denied");
-    return;
+  if (!rules_.CanWriteAll(paths, w.auth, before, after, w.now)) {
+    updates.clear();
+    return refuse(401, "Permission denied");
   }
-  uint64_t ticket = 0;
-  if (!updates.empty() && !store_.Commit(updates, &ticket, &error)) {
-    std::fprintf(stderr, "write failed: %s\n", error.c_str());
-    SendError(res, 500, "Internal error: the write was not stored");
-    return;
-  }
-  if (method == "POST")
-    answer = Json{{"name", target.back()}}.dump();
-  else if (method == "PUT")
-    answer = store_.RenderLocked(target, false);  // the writer lock keeps the tree still
-  else if (method == "DELETE")
-    answer = "null";
-  writeLock.unlock();
-  if (ticket && !store_.WaitDurable(ticket, &error)) {
-    std::fprintf(stderr, "write not synced: %s\n", error.c_str());
-    SendError(res, 500, "Internal error: the write may not be on disk");
-    return;
-  }
-  SendJson(res, 200, answer);
+  w.status = 200;
+  return true;
 }
 
 }  // namespace server

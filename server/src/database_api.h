@@ -2,9 +2,14 @@
 #pragma once
 
 #include "identity.h"
+#include "pending_view.h"
 #include "store.h"
 
 #include "http_server.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 
 namespace server {
 
@@ -24,16 +29,33 @@ class DatabaseApi {
   bool Normalize(const Json& in, Path& at, int64_t nowMs, Json* out, std::string* error) const;
 
  private:
-  bool Normalize(const Json& in, Path& at, size_t wrappers, int64_t nowMs, Json* out, std::string* error) const;
+  struct PendingWrite;
+  // Writes in one batch share a transaction and a sync of the log; the bound keeps the rule
+  // views of the last writes in a batch (which look through all earlier ones) cheap.
+  static constexpr size_t kMaxBatch = 128;
+
+  // `stored` is what server values such as increments read.
+  bool Normalize(const Json& in, Path& at, size_t wrappers, const rules::DataSource& stored, int64_t nowMs,
+                 Json* out, std::string* error) const;
   bool Resolve(const http::Request& req, Path* path, rules::Auth* auth, http::Response& res) const;
   void Read(const Path& path, const http::Request& req, const rules::Auth& auth, http::Response& res);
   void Write(const std::string& method, const Path& path, const http::Request& req, const rules::Auth& auth,
              http::Response& res);
+  // Queues a write and returns once it has been decided (and, when accepted, committed).
+  void Submit(PendingWrite& write);
+  void RunBatch(const std::vector<PendingWrite*>& batch);
+  // Normalizes one write and checks it against the rules over the tree the earlier writes of
+  // its batch leave; false with the answer set when it is refused.
+  bool Prepare(PendingWrite& write, const std::vector<const WriteLayer*>& accepted);
 
   Store& store_;
   Identity& identity_;
   const rules::RuleSet& rules_;
   PushKeys pushKeys_;
+  std::mutex queueMutex_;
+  std::condition_variable queueChanged_;
+  std::deque<PendingWrite*> queue_;
+  bool batchRunning_ = false;
 };
 
 void SendJson(http::Response& res, int status, const std::string& body);

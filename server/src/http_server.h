@@ -32,6 +32,7 @@ struct Response {
   int status = 200;
   std::string body;
   std::map<std::string, std::string> headers;
+  std::string note;  // for the request log only, never sent
   void set_content(std::string content, const std::string& type) {
     body = std::move(content);
     headers["Content-Type"] = type;

@@ -244,7 +244,8 @@ int main(int argc, char** argv) {
   if (o.logRequests) {
     // Method, path and status only: the query string carries auth= tokens and API keys.
     http.logger = [](const server::http::Request& req, const server::http::Response& res) {
-      std::fprintf(stderr, "%s %s %d\n", LogSafe(req.method).c_str(), LogSafe(req.path).c_str(), res.status);
+      std::fprintf(stderr, "%s %s %d%s%s\n", LogSafe(req.method).c_str(), LogSafe(req.path).c_str(), res.status,
+                   res.note.empty() ? "" : " ", res.note.c_str());
     };
   }
   server::http::Router router;

@@ -131,7 +131,28 @@ void RenderNode(const Node& node, std::string& out) {
   out += '}';
 }
 
+std::string RenderValue(const Json& value) {
+  // Only the shape matters for rendering, so a bare tree without indexes will do.
+  struct Bare {
+    static std::unique_ptr<Node> Of(const Json& v) {
+      auto node = std::make_unique<Node>();
+      if (!v.is_object()) {
+        if (!v.is_null()) node->leaf = v.dump();
+        return node;
+      }
+      for (const auto& [key, child] : v.items()) node->children.emplace(key, Of(child));
+      return node;
+    }
+  };
+  std::string out;
+  RenderNode(*Bare::Of(value), out);
+  return out;
+}
+
+Store::Store() = default;
+
 Store::~Store() {
+  statements_.reset();  // finalized before the connection closes
   if (db_) sqlite3_close(db_);
   if (walFd_ >= 0) ::close(walFd_);
 }
@@ -225,6 +246,15 @@ Json Store::GetLocked(const Path& path) const {
 bool Store::ExistsLocked(const Path& path) const {
   const Node* node = Find(path);
   return node && !node->IsEmpty();
+}
+
+Json ObjectShape() { return Json::object({{"*", true}}); }
+
+Json Store::ShapeLocked(const Path& path) const {
+  const Node* node = Find(path);
+  if (!node || node->IsEmpty()) return Json();
+  if (!node->children.empty()) return ObjectShape();
+  return Json::parse(node->leaf, nullptr, false);
 }
 
 std::string Store::RenderLocked(const Path& path, bool shallow) const {
@@ -460,46 +490,80 @@ void InsertLeaves(Statement& insert, const Json& value, std::string& rowPath, bo
   }
   if (!insert.Bind(1, rowPath).Bind(2, value.dump()).Run()) *ok = false;
 }
+
+void Rollback(sqlite3* db, const char* sql) {
+  std::string ignored;
+  Exec(db, sql, &ignored);
+}
 }  // namespace
 
-bool Store::Persist(const std::vector<Update>& updates, std::string* error) {
-  if (!Exec(db_, "BEGIN IMMEDIATE", error)) return false;
-  Statement removeOne(db_, "DELETE FROM nodes WHERE path = ?1");
-  Statement removeUnder(db_, "DELETE FROM nodes WHERE path >= ?1 AND path < ?2");
-  Statement insert(db_, "INSERT OR REPLACE INTO nodes (path, value) VALUES (?1, ?2)");
-  bool ok = removeOne.get() && removeUnder.get() && insert.get();
+// Prepared once: a batch stages many writes.
+struct Store::Statements {
+  explicit Statements(sqlite3* db)
+      : removeOne(db, "DELETE FROM nodes WHERE path = ?1"),
+        removeUnder(db, "DELETE FROM nodes WHERE path >= ?1 AND path < ?2"),
+        insert(db, "INSERT OR REPLACE INTO nodes (path, value) VALUES (?1, ?2)") {}
+  bool ok() { return removeOne.get() && removeUnder.get() && insert.get(); }
+  Statement removeOne, removeUnder, insert;
+};
+
+bool Store::WriteRows(const std::vector<Update>& updates) {
+  if (!statements_) statements_ = std::make_unique<Statements>(db_);
+  Statements& st = *statements_;
+  bool ok = st.ok();
   for (const auto& update : updates) {
     if (!ok) break;
     // A leaf standing where the new value needs an object goes away; a delete below a leaf
     // deletes nothing.
     for (size_t i = 1; i < update.path.size() && ok && !update.value.is_null(); ++i)
-      ok = removeOne.Bind(1, RowPath(update.path, i)).Run();
+      ok = st.removeOne.Bind(1, RowPath(update.path, i)).Run();
     std::string row = RowPath(update.path, update.path.size());
-    ok = ok && removeOne.Bind(1, row).Run() && removeUnder.Bind(1, row + "/").Bind(2, row + "0").Run();
-    if (ok && !update.value.is_null()) InsertLeaves(insert, update.value, row, &ok);
+    ok = ok && st.removeOne.Bind(1, row).Run() && st.removeUnder.Bind(1, row + "/").Bind(2, row + "0").Run();
+    if (ok && !update.value.is_null()) InsertLeaves(st.insert, update.value, row, &ok);
+  }
+  return ok;
+}
+
+bool Store::BeginBatch(std::string* error) { return Exec(db_, "BEGIN IMMEDIATE", error); }
+
+bool Store::Stage(const std::vector<Update>& updates, std::string* error) {
+  if (!Exec(db_, "SAVEPOINT staged", error)) return false;
+  bool ok = false;
+  try {
+    ok = WriteRows(updates);
+    if (!ok) *error = sqlite3_errmsg(db_);
+  } catch (const std::exception& e) {  // a value that does not encode
+    *error = e.what();
   }
   if (!ok) {
-    *error = sqlite3_errmsg(db_);
-    std::string ignored;
-    Exec(db_, "ROLLBACK", &ignored);
+    Rollback(db_, "ROLLBACK TO staged; RELEASE staged");
     return false;
   }
+  return Exec(db_, "RELEASE staged", error);
+}
+
+bool Store::FinishBatch(const std::vector<const std::vector<Update>*>& staged, uint64_t* ticket,
+                        std::string* error) {
   if (!Exec(db_, "COMMIT", error)) {
-    std::string ignored;
-    Exec(db_, "ROLLBACK", &ignored);
+    Rollback(db_, "ROLLBACK");
     return false;
   }
+  {
+    std::unique_lock lock(treeMutex_);
+    for (const auto* updates : staged)
+      for (const auto& update : *updates) ApplyInMemory(update);
+  }
+  *ticket = ++committed_;
   return true;
 }
 
 bool Store::Commit(const std::vector<Update>& updates, uint64_t* ticket, std::string* error) {
-  if (!Persist(updates, error)) return false;
-  {
-    std::unique_lock lock(treeMutex_);
-    for (const auto& update : updates) ApplyInMemory(update);
+  if (!BeginBatch(error)) return false;
+  if (!Stage(updates, error)) {
+    Rollback(db_, "ROLLBACK");
+    return false;
   }
-  *ticket = ++committed_;
-  return true;
+  return FinishBatch({&updates}, ticket, error);
 }
 
 bool Store::WaitDurable(uint64_t ticket, std::string* error) {

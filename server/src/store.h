@@ -69,7 +69,7 @@ struct Update {
 
 class Store {
  public:
-  Store() = default;
+  Store();
   ~Store();
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
@@ -87,14 +87,23 @@ class Store {
   // The value at path as plain JSON objects (no array rendering); null when absent.
   Json GetLocked(const Path& path) const;
   bool ExistsLocked(const Path& path) const;
+  // A leaf's value, ObjectShape() for an object, null when absent: the node's type without
+  // copying what is below it.
+  Json ShapeLocked(const Path& path) const;
   // The hosted service's wire form of the node at path.
   std::string RenderLocked(const Path& path, bool shallow) const;
   // An ordered query; on error returns false with the hosted service's message.
   bool QueryLocked(const Path& path, const QuerySpec& spec, std::string* out,
                    std::string* error) const;
 
-  // Commits the updates in one transaction, then applies them to memory. Call with the write
-  // lock held; *ticket names the commit for WaitDurable.
+  // Group commit, all with the write lock held: BeginBatch opens one transaction, Stage adds
+  // one write's rows under a savepoint of its own (a write that fails takes only its own rows
+  // back), FinishBatch commits and then applies every staged write to memory, in order. On
+  // failure nothing of the batch is stored or applied. *ticket names the commit for WaitDurable.
+  bool BeginBatch(std::string* error);
+  bool Stage(const std::vector<Update>& updates, std::string* error);
+  bool FinishBatch(const std::vector<const std::vector<Update>*>& staged, uint64_t* ticket, std::string* error);
+  // A batch of one.
   bool Commit(const std::vector<Update>& updates, uint64_t* ticket, std::string* error);
   // Returns once commit `ticket` is on disk. Call without the write lock: writers that finish
   // together share one fsync of the log.
@@ -108,9 +117,11 @@ class Store {
   void Reindex(Node& node, Path& path) const;
   void ApplyInMemory(const Update& update);
   static void SetIndexEntry(Index& index, const std::string& key, const Node* child);
-  bool Persist(const std::vector<Update>& updates, std::string* error);
+  bool WriteRows(const std::vector<Update>& updates);
+  struct Statements;
 
   sqlite3* db_ = nullptr;
+  std::unique_ptr<Statements> statements_;
   const rules::RuleSet* rules_ = nullptr;
   std::unique_ptr<Node> root_ = std::make_unique<Node>();
   mutable std::shared_mutex treeMutex_;
@@ -127,5 +138,9 @@ class Store {
 
 // Renders a JSON value read back from a node (arrays for integer-keyed objects).
 void RenderNode(const Node& node, std::string& out);
+// A normalized value as RenderNode would render it once stored.
+std::string RenderValue(const Json& value);
+// What ShapeLocked gives for an object: an object that stands for any other.
+Json ObjectShape();
 
 }  // namespace server

@@ -14,6 +14,8 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -163,6 +165,39 @@ TEST_F(RulesOverServer, ALikeIsOnePerChildAndComesWithItsRecord) {
   EXPECT_EQ(Send("PUT", record, ownerToken, Film(owner)).status, 200);
   EXPECT_EQ(Send("DELETE", record, fanToken).status, 401);
   EXPECT_EQ(Send("DELETE", record, ownerToken).status, 200);
+}
+
+TEST_F(RulesOverServer, LikesSentAllAtOnceCountOncePerChild) {
+  auto [owner, ownerToken] = NewUser();
+  ASSERT_FALSE(ownerToken.empty());
+  std::string id = Unique("f");
+  std::string record = std::string("/historias/mdata/") + kTheme + "/" + id;
+  ASSERT_EQ(Send("PUT", record, ownerToken, Film(owner)).status, 200);
+  std::vector<std::pair<std::string, std::string>> fans;
+  for (int i = 0; i < 6; ++i) {
+    fans.push_back(NewUser());
+    ASSERT_FALSE(fans.back().second.empty());
+    ASSERT_EQ(Send("PUT", "/usuarios/" + fans.back().first, fans.back().second,
+                   {{"username", "Fan"}, {"uid", fans.back().first}})
+                  .status,
+              200);
+  }
+  // Each child's like sent four times over at once: writes that arrive together are decided
+  // one after another, each seeing the ones before it, so only the first of each child counts.
+  std::atomic<int> ready{0}, accepted{0};
+  std::vector<std::thread> senders;
+  for (const auto& [uid, token] : fans)
+    for (int copy = 0; copy < 4; ++copy)
+      senders.emplace_back([&, uid = uid, token = token] {
+        json like = {{"historias/mdata/" + std::string(kTheme) + "/" + id + "/likes", {{".sv", {{"increment", 1}}}}},
+                     {"usuarios/" + uid + "/likes/" + id, ""}};
+        ++ready;
+        while (ready < static_cast<int>(fans.size() * 4)) std::this_thread::yield();
+        if (Send("PATCH", "/", token, like).status == 200) ++accepted;
+      });
+  for (auto& sender : senders) sender.join();
+  EXPECT_EQ(accepted, static_cast<int>(fans.size()));
+  EXPECT_EQ(Send("GET", record + "/likes", "").body, json(fans.size()));
 }
 
 TEST_F(RulesOverServer, UserRecordsBelongToTheirOwner) {

@@ -33,13 +33,26 @@ class DurabilityTest : public ::testing::Test {
   ServerProcess server_;
 };
 
+// Lines of the request log that say a write was stored in a batch with others.
+int SharedBatches(const std::string& logFile) {
+  std::ifstream in(logFile);
+  int shared = 0;
+  for (std::string line; std::getline(in, line);) {
+    size_t at = line.find(" 200 batch ");
+    if (at != std::string::npos && std::atoi(line.c_str() + at + 11) > 1) ++shared;
+  }
+  return shared;
+}
+
 TEST_F(DurabilityTest, EveryAcknowledgedWriteSurvivesKillNine) {
-  ASSERT_TRUE(server_.Start(dir_));
+  const std::string log = dir_ + "/requests.log";
+  server_.set_stderr_file(log);
+  ASSERT_TRUE(server_.Start(dir_, {"--log-requests"}));
   std::mutex mutex;
   std::vector<std::string> acknowledged;  // keys of PUTs answered 200
   std::atomic<bool> stop{false};
   std::vector<std::thread> writers;
-  for (int t = 0; t < 8; ++t)
+  for (int t = 0; t < 16; ++t)
     writers.emplace_back([&, t] {
       auto c = server_.Client();
       c.set_read_timeout(5, 0);
@@ -53,14 +66,16 @@ TEST_F(DurabilityTest, EveryAcknowledgedWriteSurvivesKillNine) {
         acknowledged.push_back(key);
       }
     });
-  while (true) {
-    {
-      std::lock_guard lock(mutex);
-      if (acknowledged.size() >= 300) break;
-    }
-    std::this_thread::yield();
+  // Writes that arrive together are committed and synced together: the kill must come once
+  // some acknowledged writes shared a batch, so that the test covers group commits.
+  for (size_t count = 0; count < 20000;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(count < 300 ? 1 : 20));
+    std::lock_guard lock(mutex);
+    count = acknowledged.size();
+    if (count >= 300 && SharedBatches(log) > 0) break;
   }
   server_.Kill();
+  EXPECT_GT(SharedBatches(log), 0) << "no two writes were ever committed together";
   stop = true;
   for (auto& w : writers) w.join();
 
