@@ -18,14 +18,26 @@ using community::Themes;
 
 void WinnersUI::Start() {
   Events::OnLoading.Add(this, &WinnersUI::OnLoading);
+  Events::ChangeMainState.Add(this, &WinnersUI::ChangeMainState);
   subscribed_ = true;
+  const Data* data = Data::Instance();
+  onMainPanel_ = !data || data->mainMenuState == Data::MainMenuStates::MAIN;
   if (panel) panel->SetActive(false);
   LoadWinners();
 }
 
 void WinnersUI::OnDestroy() {
-  if (subscribed_) Events::OnLoading.Remove(this, &WinnersUI::OnLoading);
+  if (subscribed_) {
+    Events::OnLoading.Remove(this, &WinnersUI::OnLoading);
+    Events::ChangeMainState.Remove(this, &WinnersUI::ChangeMainState);
+  }
   subscribed_ = false;
+}
+
+void WinnersUI::ChangeMainState(Data::MainMenuStates state) {
+  onMainPanel_ = state == Data::MainMenuStates::MAIN;
+  if (panel) panel->SetActive(false);
+  LoadWinners();
 }
 
 void WinnersUI::OnLoading(bool) {
@@ -53,7 +65,7 @@ void WinnersUI::LoadWinners() {
 }
 
 void WinnersUI::Show(const ThemesManager::Theme& theme) {
-  if (panel) panel->SetActive(true);
+  if (panel) panel->SetActive(onMainPanel_);
   for (size_t i = 0; i < winnerButtons.size(); ++i) {
     StoryButton* button = winnerButtons[i].Get();
     if (!button) continue;

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "app/data.h"
 #include "community/stories_ui.h"
 
 class WinnersUI : public engine::Component {
@@ -14,6 +15,9 @@ class WinnersUI : public engine::Component {
   bool isLast = false;
 
   void OnLoading(bool on);
+  // The winners stand beside the challenge's video: the panel shows only on the main menu's
+  // main panel (its buttons are filled in any state).
+  void ChangeMainState(Data::MainMenuStates state);
   void LoadWinners();
   void WinnersLoaded();
   void WinnersLoadedLast();
@@ -27,6 +31,7 @@ class WinnersUI : public engine::Component {
   void Show(const ThemesManager::Theme& theme);
   bool subscribed_ = false;
   bool retryPending_ = false;
+  bool onMainPanel_ = true;
 };
 
 class MirelFavouritesUI : public StoriesUI {

@@ -239,16 +239,10 @@ MainMenu* MenuScenes::BuildMainMenu(engine::Engine& engine) {
   menu->loadFavourites = [] {
     if (Data* data = Data::Instance(); data && data->scenesData) data->scenesData->LoadMirelLikeFilmMetadataFromServer();
   };
-  // The winners stand beside the video while it is shown.
-  engine::Node* winners = BuildWinnersPanel(canvas)->GetNode();
-  menu->playVideo = [videoBox, winners] {
-    videoBox->SetActive(true);
-    winners->SetActive(true);
-  };
-  menu->pauseVideo = [videoBox, winners] {
-    videoBox->SetActive(false);
-    winners->SetActive(false);
-  };
+  // The winners stand beside the video; they follow the menu's state themselves.
+  BuildWinnersPanel(canvas);
+  menu->playVideo = [videoBox] { videoBox->SetActive(true); };
+  menu->pauseVideo = [videoBox] { videoBox->SetActive(false); };
 
   engine::Node* bar = ui::Box(canvas, "Bar");
   Bind(BarButton(bar, "WatchVideo", "icons/video", "Desafío", ui::Tone::Danger, -330), menu, [](MainMenu& m) { m.WatchVideo(); });

@@ -217,7 +217,7 @@ UIMainMenu* BuildUIMainMenu(engine::Node* canvas) {
   auto* menu = canvas->AddComponent<UIMainMenu>();
   menu->container = bar;
   menu->button = [](engine::Node* container) {
-    ui::Button* b = ui::MakeButton(container, "MenuButton", ui::ButtonSpec().Icon("icons/empty").Round()
+    ui::Button* b = ui::MakeButton(container, "MenuButton", ui::ButtonSpec().EmptyIcon().Round()
                                                                 .Toned(ui::Tone::Neutral).Sized({0, 104}));
     auto* mb = b->GetNode()->AddComponent<MenuButton>();
     mb->background = b->GetFace();

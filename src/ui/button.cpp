@@ -83,7 +83,7 @@ Button* MakeButton(engine::Node* parent, const std::string& name, const ButtonSp
     style.bold = theme.BoldFor(spec.role);
     int w = 0, h = 0;
     engine::TextCache::Default().Measure(spec.text, style, &w, &h);
-    size.x = std::max(size.y, static_cast<float>(w) + size.y + (spec.icon.empty() ? 0.0f : size.y * 0.6f));
+    size.x = std::max(size.y, static_cast<float>(w) + size.y + (spec.icon.empty() && !spec.iconSlot ? 0.0f : size.y * 0.6f));
   }
   engine::Node* node = Pinned(parent, name, spec.anchor, size, spec.position);
   auto* button = node->AddComponent<Button>();
@@ -103,7 +103,7 @@ Button* MakeButton(engine::Node* parent, const std::string& name, const ButtonSp
   button->sound = spec.sound;
 
   engine::Node* faceNode = face->GetNode();
-  if (!spec.icon.empty()) {
+  if (!spec.icon.empty() || spec.iconSlot) {
     // An icon alone sits in the middle; beside a word it takes the left end.
     const float iconSide = faceH * 0.62f;
     engine::Node* slot = Pinned(faceNode, "IconSlot", {0.5f, 0.5f}, {iconSide, iconSide});
@@ -117,7 +117,7 @@ Button* MakeButton(engine::Node* parent, const std::string& name, const ButtonSp
   }
   if (!spec.text.empty()) {
     engine::Node* textBox = Box(faceNode, "Text");
-    const float left = spec.icon.empty() ? faceH * 0.3f : faceH * 0.9f;
+    const float left = spec.icon.empty() && !spec.iconSlot ? faceH * 0.3f : faceH * 0.9f;
     textBox->GetComponent<engine::RectTransform>()->SetOffsets({left, 0}, {-faceH * 0.3f, 0});
     engine::Text* label = Label(textBox, spec.text, spec.role);
     label->wrap = false;

@@ -62,6 +62,7 @@ class Button : public engine::Button {
 struct ButtonSpec {
   std::string text;              // may be empty for an icon button
   std::string icon;              // asset path ("icons/home"), may be empty
+  bool iconSlot = false;         // an icon place whose picture the caller sets later (GetIcon)
   Tone tone = Tone::Primary;
   engine::Vec2 anchor{0.5f, 0.5f};
   engine::Vec2 size{0, 0};       // 0 height: the theme's button height; 0 width: fits the text
@@ -72,6 +73,7 @@ struct ButtonSpec {
 
   ButtonSpec& Text(std::string t) { text = std::move(t); return *this; }
   ButtonSpec& Icon(std::string path) { icon = std::move(path); return *this; }
+  ButtonSpec& EmptyIcon() { iconSlot = true; return *this; }
   ButtonSpec& Toned(Tone t) { tone = t; return *this; }
   ButtonSpec& At(engine::Vec2 a, engine::Vec2 p = {}) { anchor = a; position = p; return *this; }
   ButtonSpec& Sized(engine::Vec2 s) { size = s; return *this; }

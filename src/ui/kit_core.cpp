@@ -158,7 +158,7 @@ engine::Text* Label(engine::Node* parent, const std::string& text, TextRole role
 
 engine::UIImage* Icon(engine::Node* parent, const std::string& path) {
   auto* image = Box(parent, "Icon")->AddComponent<engine::UIImage>();
-  image->SetSpritePath(path);
+  if (!path.empty()) image->SetSpritePath(path);
   image->preserveAspect = true;
   image->raycastTarget = false;
   if (!image->sprite) image->color = {1, 1, 1, 0};  // a missing icon shows nothing, not a block

@@ -82,7 +82,8 @@ engine::Node* Pinned(engine::Node* parent, const std::string& name, engine::Vec2
 // Text filling `parent`, sized, weighted and coloured by its role.
 engine::Text* Label(engine::Node* parent, const std::string& text, TextRole role = TextRole::Body,
                     engine::TextAnchor align = engine::TextAnchor::MiddleCenter);
-// An icon from the assets (e.g. "icons/home") filling `parent`, aspect kept; untinted.
+// An icon from the assets (e.g. "icons/home") filling `parent`, aspect kept; untinted. An empty
+// path gives the place with no picture yet.
 engine::UIImage* Icon(engine::Node* parent, const std::string& path);
 // A raised rounded shape filling `node`: a "Shadow" child and a "Face" child standing dropDepth
 // above it. Returns the face; put content on the face.

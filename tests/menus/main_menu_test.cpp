@@ -10,6 +10,7 @@
 #include "engine/scene_manager.h"
 #include "engine/ui_text.h"
 #include "community/themes_manager.h"
+#include "community/winners_ui.h"
 #include "editor/stage_scenes.h"
 #include "film/scenes_data.h"
 #include "menus/login_screens.h"
@@ -91,6 +92,8 @@ class MainMenuTest : public KitTest {
     return menu;
   }
   static std::string Sfx(UiSfxType t) { return "sfx " + std::to_string(static_cast<int>(t)); }
+  // The whole main menu on a challenge with three winners, starting in `startState`.
+  WinnersUI* MenuWithWinners(S startState);
 
   platform_test::TempDir dir;
   std::unique_ptr<platform::SettingsStore> store;
@@ -219,6 +222,60 @@ TEST_F(MainMenuTest, HamburgerNoDropsTheFilmAndShowsMyStoriesAndASignedOutYesSha
   log.clear();
   hamburger->OnConfirm(true);
   EXPECT_EQ(log, (std::vector<std::string>{"save scene", "share"}));  // the share popup decides where it goes
+}
+
+// The winners stand beside the challenge's video only: over a list they would cover its
+// buttons, "Nueva historia" of "Mis historias" among them. The video's hooks are replaced, as
+// the app's video does, so the winners have to follow the menu's state on their own.
+WinnersUI* MainMenuTest::MenuWithWinners(S startState) {
+  auto* themes = data->GetNode()->AddComponent<ThemesManager>();
+  data->themesManager = themes;
+  auto theme = std::make_shared<ThemesManager::Theme>();
+  theme->id = "-ConGanadores";
+  theme->winners = std::vector<ThemesManager::Winner>{{"u1", "f1"}, {"u2", "f2"}, {"u3", "f3"}};
+  themes->themes = {theme};
+  themes->selectedTheme = theme;
+  data->levelName = "MainMenu";
+  data->mainMenuState = startState;
+  MainMenu* menu = MenuScenes::BuildMainMenu(*engine);
+  menu->playVideo = [] {};
+  menu->pauseVideo = [] {};
+  Step(2);
+  return engine->FindComponent<WinnersUI>(true);
+}
+
+TEST_F(MainMenuTest, TheWinnersShowOnlyOnTheMainPanel) {
+  WinnersUI* winners = MenuWithWinners(S::MAIN);
+  ASSERT_NE(winners, nullptr);
+  EXPECT_TRUE(winners->panel->ActiveInHierarchy());
+  EXPECT_EQ(winners->field->text, "GANADORES!");
+  for (S state : {S::MY_SOTIRES, S::ALL_STORIES, S::THEMES, S::MIREL_LIKED}) {
+    SCOPED_TRACE(Name(state));
+    Events::ChangeMainState.Invoke(state);
+    Events::OnLoading.Invoke(false);  // as a list's answer hides the loading display
+    Step();
+    EXPECT_FALSE(winners->panel->ActiveInHierarchy());
+    Events::ChangeMainState.Invoke(S::MAIN);
+    Step();
+    EXPECT_TRUE(winners->panel->ActiveInHierarchy());
+  }
+}
+
+TEST_F(MainMenuTest, AMenuOpenedOnMyStoriesHidesTheWinnersAndNewStoryAnswersATap) {
+  WinnersUI* winners = MenuWithWinners(S::MY_SOTIRES);
+  ASSERT_NE(winners, nullptr);
+  Events::OnLoading.Invoke(false);
+  Step();
+  EXPECT_FALSE(winners->panel->ActiveInHierarchy());
+  // The story's name is asked for (or first, whether to make a first story).
+  std::vector<std::string> asked;
+  Events::OnInputFieldAction.Add(this, "asked", [&](const std::string& title, const std::string&,
+                                                    const Events::StringCallback&) { asked.push_back(title); });
+  log.clear();
+  Tap(Centre(engine->FindRecursive("NewStory")));
+  Events::OnInputFieldAction.Remove(this, "asked");
+  const bool firstAsked = std::find(log.begin(), log.end(), "ask ¿Querés crear tu primer historia?") != log.end();
+  EXPECT_TRUE(firstAsked || asked == std::vector<std::string>{"Nombre de la historia"});
 }
 
 // After a sign-in the main menu opens on the oldest challenge, never on the default one, whose
