@@ -91,11 +91,7 @@ TEST(Journey, BuyABackgroundInTheMarketPlaceItAndItStaysBoughtAndPlacedAfterRest
   server.set_stderr_file((dir.path() / "server.err").string());
   ASSERT_TRUE(server.Start((dir.path() / "server").string(),
                            {"--seed", HISTORIAS_ROOT "/server/seed.json", "--settings", HISTORIAS_ROOT "/server/settings.json"}));
-  backend_test::BackendEnv env;
-  env.host = "127.0.0.1";
-  env.port = server.port();
-  env.baseUrl = "http://127.0.0.1:" + std::to_string(env.port);
-  env.apiKey = backend_test::ServerProcess::kApiKey;
+  const backend_test::BackendEnv env = backend_test::EnvOf(server);
   const fs::path data = dir.path() / "data";
   fs::create_directories(data);
   // The main menu's video plays and ends on its own time; this journey does not look at it.

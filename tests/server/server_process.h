@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "backend_env.h"
+
 namespace backend_test {
 
 // A loopback port that was free a moment ago (for a server that must come back on the same one).
@@ -125,6 +127,17 @@ class ServerProcess {
   pid_t pid_ = -1;
   int port_ = 0;
 };
+
+// How an app reaches a running private server (its address and key), e.g. for
+// WriteAppBackendConfig.
+inline BackendEnv EnvOf(const ServerProcess& server) {
+  BackendEnv env;
+  env.host = "127.0.0.1";
+  env.port = server.port();
+  env.baseUrl = "http://127.0.0.1:" + std::to_string(env.port);
+  env.apiKey = ServerProcess::kApiKey;
+  return env;
+}
 
 struct Reply {
   int status = 0;
