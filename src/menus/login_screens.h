@@ -52,8 +52,8 @@ class RegisterScreen : public engine::Component {
   engine::Ref<engine::Text> error;  // the message line
   bool connect = false;
   bool isNew = false;
-  // Selects the challenge the main menu opens on after a sign-in (the challenge list's
-  // SelectLastTheme_Local); left empty where there is no challenge list.
+  // Selects the challenge the main menu opens on after a sign-in: the newest, the one every
+  // start selects (SelectLastTheme); left empty where there is no challenge list.
   std::function<void()> selectLastTheme;
 
   void Register();

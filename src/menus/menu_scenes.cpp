@@ -92,7 +92,7 @@ RegisterScreen* MenuScenes::BuildLogin(engine::Engine& engine) {
   auto* screens = canvas->AddComponent<LoginScreens>();
   auto* form = canvas->AddComponent<RegisterScreen>();
   form->selectLastTheme = [] {
-    if (Data* data = Data::Instance(); data && data->themesManager) data->themesManager->SelectLastTheme_Local();
+    if (Data* data = Data::Instance(); data && data->themesManager) data->themesManager->SelectLastTheme();
   };
   auto* keys = canvas->AddComponent<LoginKeys>();
   keys->screens = screens;

@@ -73,7 +73,7 @@ void SharePopup::Ok() {
   if (selectLastTheme) {
     selectLastTheme();
   } else if (Data* data = Data::Instance(); data && data->themesManager) {
-    data->themesManager->SelectLastTheme_Local();
+    data->themesManager->SelectLastTheme();
   }
   Save([] {
     if (Data* data = Data::Instance()) data->LoadLevel("Login");

@@ -21,7 +21,7 @@ class SharePopup : public engine::Component {
   // use the managers on the app state where those offer the step.
   std::function<bool()> isLogged;
   std::function<void()> deleteFromDefaultTheme;  // the story's summary out of the default theme
-  std::function<void()> selectLastTheme;         // ThemesManager.SelectLastTheme_Local
+  std::function<void()> selectLastTheme;         // ThemesManager.SelectLastTheme: the current one
   std::function<void()> setDefaultTheme;         // ThemesManager.SetDefaultTheme
   // Saves the story and tells whether that worked.
   std::function<void(std::function<void(bool)>)> saveFilm;

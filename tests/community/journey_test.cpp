@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,7 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kOldestChallenge = "-NhQ3xPlaya00000000A";  // where a new account starts
 constexpr const char* kStoryName = "Castillos de arena";
 constexpr int kBeach = 1;  // the beach background's id, free for everyone
 
@@ -37,6 +37,15 @@ std::optional<engine::Vec2> FindThumbnail(const engine::Image& shot, int x0, int
       if (all) return engine::Vec2{static_cast<float>(x + side / 2), static_cast<float>(y + side / 2)};
     }
   return std::nullopt;
+}
+
+// Where a new account starts: the newest challenge, as at every start (keys sort by creation).
+std::string NewestChallenge(const backend_test::BackendEnv& env) {
+  const platform::Json list = Get(env, "/temas");
+  std::string newest;
+  if (list.is_object())
+    for (const auto& [id, record] : list.items()) newest = std::max(newest, id);
+  return newest;
 }
 
 class Journey : public ::testing::Test {
@@ -135,7 +144,9 @@ TEST_F(Journey, AStoryMadeInTheFilmMakerAndSentToTheChallengeIsFoundUnderTheLate
   // Stored: the story under the challenge, by the author, with the beach and the character.
   const auto [authorUid, authorToken] = Account("author");
   ASSERT_FALSE(authorUid.empty());
-  const platform::Json listed = Get(env, "/historias/mdata/" + std::string(kOldestChallenge), authorToken);
+  const std::string challenge = NewestChallenge(env);
+  ASSERT_FALSE(challenge.empty());
+  const platform::Json listed = Get(env, "/historias/mdata/" + challenge, authorToken);
   std::string filmId;
   if (listed.is_object())
     for (const auto& [id, record] : listed.items())
@@ -186,7 +197,7 @@ TEST_F(Journey, AStoryMadeInTheFilmMakerAndSentToTheChallengeIsFoundUnderTheLate
   EXPECT_LT(std::abs(card->y - 310), 60);
 
   // Stored: the film's count on the server, and the reader's like in their record.
-  const auto likes = Get(env, "/historias/mdata/" + std::string(kOldestChallenge) + "/" + filmId + "/likes");
+  const auto likes = Get(env, "/historias/mdata/" + challenge + "/" + filmId + "/likes");
   ASSERT_TRUE(likes.is_number()) << likes.dump();
   EXPECT_EQ(likes.get<int>(), 1);
   const auto [readerUid, readerToken] = Account("reader");

@@ -274,8 +274,9 @@ TEST_F(WindowJourney, RegisteringWithThreeDeviceStoriesMovesThemToTheAccount) {
 // -------------------------------------------------------------------- browsing a challenge
 
 namespace browse {
-// A new account starts on the oldest challenge; its stories, by likes and by date.
-constexpr const char* kChallenge = "-NhQ3xPlaya00000000A";
+// A new account starts on the newest challenge, as every start does; its stories, by likes and
+// by date.
+constexpr const char* kChallenge = "-NiB2wCastillo00000D";
 constexpr const char* kStories = "tap 530 600\n";         // "Historias" in the bottom bar
 constexpr const char* kLatest = "tap 805 169\n";          // "Ver Últimas"
 constexpr const char* kFirstStory = "tap 198 320\n";
@@ -297,7 +298,7 @@ constexpr Seeded kSeeded[] = {{"-NjPlaya00000000000", "La más vieja", 9, {30, 1
                               {"-NjPlaya00000000003", "Olas grandes", 3, {250, 200, 20, 255}}};
 }  // namespace browse
 
-// The project's seed with three stories of another child in the oldest challenge.
+// The project's seed with four stories of another child in the newest challenge.
 nlohmann::json SeedWithStories() {
   nlohmann::json seed = ReadJson(std::string(HISTORIAS_ROOT) + "/server/seed.json");
   nlohmann::json& db = seed["database"];

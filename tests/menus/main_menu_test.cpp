@@ -278,30 +278,32 @@ TEST_F(MainMenuTest, AMenuOpenedOnMyStoriesHidesTheWinnersAndNewStoryAnswersATap
   EXPECT_TRUE(firstAsked || asked == std::vector<std::string>{"Nombre de la historia"});
 }
 
-// After a sign-in the main menu opens on the oldest challenge, never on the default one, whose
-// list holds everyone's unshared stories.
-TEST_F(MainMenuTest, SignInSelectsTheOldestChallengeButNeverTheDefaultOne) {
+// After a sign-in the main menu opens on the challenge every start selects, the newest (whose
+// video it plays), also when the child had picked another one: a restart changes nothing.
+TEST_F(MainMenuTest, SignInSelectsTheChallengeAStartSelects) {
   auto* themes = data->GetNode()->AddComponent<ThemesManager>();
   data->themesManager = themes;
   themes->defaultThemeId = "-Default";
-  auto theme = [](const char* id) {
-    auto t = std::make_shared<ThemesManager::Theme>();
-    t->id = id;
-    return t;
-  };
   RegisterScreen* form = MenuScenes::BuildLogin(*engine);
-  struct Case {
-    std::vector<const char*> ids;  // newest first
-    const char* picked;            // null: the selection stays
-  };
-  for (const Case& c : {Case{{"-New", "-Old", "-Default"}, "-Old"}, Case{{"-New", "-Old"}, "-Old"},
-                        Case{{"-Default"}, nullptr}, Case{{}, nullptr}}) {
-    SCOPED_TRACE(c.ids.size());
-    themes->themes.clear();
-    for (const char* id : c.ids) themes->themes.push_back(theme(id));
-    themes->selectedTheme = theme("-Before");
+  // As the backend lists them: oldest first.
+  for (const auto& ids : {std::vector<std::string>{"-Default", "-Old", "-New"}, std::vector<std::string>{"-Old", "-New"},
+                          std::vector<std::string>{"-Default"}}) {
+    SCOPED_TRACE(ids.size());
+    std::vector<FirebaseAuthManager::ThemeRecord> records;
+    for (const auto& id : ids) {
+      FirebaseAuthManager::ThemeRecord r;
+      r.id = id;
+      r.name = "Desafío " + id;
+      records.push_back(r);
+    }
+    themes->OnThemesLoadedFromServer(&records, true);
+    ASSERT_NE(themes->selectedTheme, nullptr);
+    const std::string started = themes->selectedTheme->id;  // what a start (or a restart) selects
+    themes->SelectATheme(ids.size() > 1 ? ids[1] : ids[0]);  // the child looks at an older one
     form->LoadGame();
-    EXPECT_EQ(themes->selectedTheme->id, c.picked ? c.picked : "-Before");
+    ASSERT_NE(themes->selectedTheme, nullptr);
+    EXPECT_EQ(themes->selectedTheme->id, started);
+    EXPECT_EQ(started, ids.back());
   }
 }
 
