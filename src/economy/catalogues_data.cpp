@@ -8,6 +8,7 @@
 #include "backend/database_layout.h"
 #include "backend/user_data.h"
 #include "economy/items.h"
+#include "platform/data_folder.h"
 #include "platform/log.h"
 
 using platform::Json;
@@ -23,7 +24,7 @@ struct ListName {
   ItemData::types type;
 };
 
-// The nine lists of a catalogue, garments first, in record order.
+// The nine lists of a catalogue, the garments (the first seven) first, in record order.
 const std::array<ListName, 9> kLists{{
     {"dress", &Categories::dress, ItemData::types::CLOTH},
     {"hair", &Categories::hair, ItemData::types::CLOTH},
@@ -35,6 +36,7 @@ const std::array<ListName, 9> kLists{{
     {"objects", &Categories::objects, ItemData::types::OBJECT},
     {"backgrounds", &Categories::backgrounds, ItemData::types::BACKGROUND},
 }};
+constexpr size_t kGarmentLists = 7;
 
 bool IsInt32(const Json& v) {
   if (!v.is_number_integer()) return false;
@@ -149,6 +151,7 @@ void CataloguesData::Start() {
 
 void CataloguesData::OnLoadCatalogueFromServer(const Records* data, bool succes) {
   if (!succes || !data) return;
+  loadedFromServer = true;
   Data* app = Data::Instance();
   const bool isAdmin = app && app->userData && app->userData->isAdmin;
   std::vector<Categories> loaded;
@@ -175,6 +178,34 @@ void CataloguesData::OnLoadCatalogueFromServer(const Records* data, bool succes)
   if (app && app->items) app->items->AddItems(categories);
 }
 
+void CataloguesData::LoadShippedGarments(const std::filesystem::path& file) {
+  shipped.clear();
+  std::string error;
+  auto text = platform::ReadFile(file, &error);
+  auto json = text ? platform::ParseJson(*text, &error) : std::nullopt;
+  if (!json || !json->is_object()) {
+    Log::Warning("CataloguesData: the shipped catalogue " + file.string() + " is not usable (" + error +
+                 "); no garments until the backend's catalogue answers");
+    return;
+  }
+  for (auto it = json->begin(); it != json->end(); ++it) {
+    auto category = FromJson(it.key(), it.value());
+    if (!category || category->url) continue;  // a pack's art does not ship with the app
+    for (size_t i = 0; i < kGarmentLists; ++i) {
+      auto& items = (*category).*kLists[i].field;
+      if (!items) items.emplace();
+      for (const auto& item : *items) {
+        item->type = ItemData::types::CLOTH;
+        item->isCatalogueActive = category->isActive && item->price <= 0;
+        item->bundleName = "";
+      }
+    }
+    category->objects.reset();
+    category->backgrounds.reset();
+    shipped.push_back(std::move(*category));
+  }
+}
+
 void CataloguesData::SetMetaData(Categories& category) {
   std::string bundle;
   if (category.url) {
@@ -196,7 +227,7 @@ void CataloguesData::SetMetaData(Categories& category) {
 
 const CataloguesData::ItemList& CataloguesData::GetDataByPart(const Categories& category, const std::string& part) {
   static const ItemList kEmpty;
-  for (size_t i = 0; i < 7; ++i) {
+  for (size_t i = 0; i < kGarmentLists; ++i) {
     if (part == kLists[i].name) {
       const auto& list = category.*kLists[i].field;
       return list ? *list : kEmpty;
@@ -207,7 +238,7 @@ const CataloguesData::ItemList& CataloguesData::GetDataByPart(const Categories& 
 
 CataloguesData::ItemList CataloguesData::GetAllClothesOf(const std::string& part, sexs sex) const {
   ItemList out;
-  for (const Categories& category : categories)
+  for (const Categories& category : loadedFromServer ? categories : shipped)
     for (const auto& item : GetDataByPart(category, part))
       if (item && (item->sex == sex || item->sex == sexs::BI)) out.push_back(item);
   return out;

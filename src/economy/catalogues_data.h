@@ -24,6 +24,11 @@ class CataloguesData : public engine::Component {
   using Records = std::vector<std::pair<std::string, platform::Json>>;
 
   std::vector<Categories> categories;
+  // The garments that ship with the app, listed until the backend's catalogue answers (with no
+  // network it never does). Nothing is for sale then: a priced garment is on offer to nobody,
+  // so it shows only to a child who owns it; the free ones show to everyone.
+  std::vector<Categories> shipped;
+  bool loadedFromServer = false;
   // Where pack addresses must resolve (the app's data folder); empty: the app state's packs'.
   std::filesystem::path dataFolder;
 
@@ -31,9 +36,12 @@ class CataloguesData : public engine::Component {
   // address) and items that cannot (a hostile partName, a bad price or sex) are skipped and
   // logged; the rest load.
   void OnLoadCatalogueFromServer(const Records* data, bool succes);
+  // Reads `shipped` from the shipped catalogue file (the catalogue's wire form); catalogues whose
+  // art comes in a pack are left out. An unusable file is logged and leaves none.
+  void LoadShippedGarments(const std::filesystem::path& file);
 
-  // Every garment of kind `part` that fits `sex` (or fits both), over all catalogues in order;
-  // not de-duplicated.
+  // Every garment of kind `part` that fits `sex` (or fits both), over all catalogues in order
+  // (the shipped ones until the backend's have answered); not de-duplicated.
   ItemList GetAllClothesOf(const std::string& part, sexs sex) const;
   // The list of `category` for kind `part`; any name but the six others gives the shoes.
   static const ItemList& GetDataByPart(const Categories& category, const std::string& part);

@@ -49,6 +49,7 @@ void InstallEconomyManagers(engine::Node& appState, Data& data, const AppPaths& 
   data.items->AddShippedItems(paths.assets / "data" / "catalogue.json");
   data.cataloguesData = appState.AddComponent<CataloguesData>();
   data.cataloguesData->dataFolder = paths.dataDir;
+  data.cataloguesData->LoadShippedGarments(paths.assets / "data" / "catalogue.json");
   data.inventory = appState.AddComponent<Inventory>(data.store);
   const AdsSettings ads = AdsSettings::Load(paths.root / "config" / "ads.json");
   auto house = std::make_unique<platform::DesktopRewardedAds>(ads.house);

@@ -58,10 +58,8 @@ class CustomizerScreenTest : public stage_test::StageTest {
     inventory = app->AddComponent<Inventory>(settings.get());
     data->inventory = inventory;
     data->cataloguesData = app->AddComponent<CataloguesData>();
-    CataloguesData::Records records;
-    const platform::Json catalogue = platform::Json::parse(kCatalogue);
-    for (const auto& [k, v] : catalogue.items()) records.emplace_back(k, v);
-    data->cataloguesData->OnLoadCatalogueFromServer(&records, true);
+    data->cataloguesData->LoadShippedGarments(stage_test::Assets() + "/data/catalogue.json");
+    if (online) AnswerTheCatalogue();
     for (const auto& [kind, id, sex] : {std::tuple{"hair", 4, sexs::GIRL}, {"glasses", 2, sexs::BI}, {"hair", 8, sexs::BI}})
       inventory->OnBuyitem(Garment(kind, id, sex));
     engine::Node* overlays = Eng().CreateNode("Overlays");
@@ -84,6 +82,13 @@ class CustomizerScreenTest : public stage_test::StageTest {
     Step();
   }
 
+  // The backend's catalogue answers.
+  void AnswerTheCatalogue() {
+    CataloguesData::Records records;
+    const platform::Json catalogue = platform::Json::parse(kCatalogue);
+    for (const auto& [k, v] : catalogue.items()) records.emplace_back(k, v);
+    data->cataloguesData->OnLoadCatalogueFromServer(&records, true);
+  }
   static std::shared_ptr<ItemData> Garment(const std::string& kind, int id, sexs sex) {
     auto item = std::make_shared<ItemData>();
     item->type = ItemData::types::CLOTH;
@@ -135,6 +140,7 @@ class CustomizerScreenTest : public stage_test::StageTest {
     Step();
   }
 
+  bool online = true;  // the backend's catalogue answers before the film maker opens
   platform_test::TempDir dir;
   std::unique_ptr<platform::SettingsStore> settings;
   UserData* user = nullptr;
@@ -373,6 +379,42 @@ TEST_F(CustomizerScreenTest, APresetCharactersIconIsTakenAgainAfterEveryChangeOf
   Button(8)->Clicked();  // owned: worn at once
   Step();
   EXPECT_EQ(capture->Captures(), captures);
+}
+
+// With no network the backend's catalogue never answers: the shipped garments are listed, and
+// nothing is for sale: the free ones and those the child owns, whatever their catalogue.
+class OfflineCustomizerTest : public CustomizerScreenTest {
+ protected:
+  OfflineCustomizerTest() { online = false; }
+};
+
+TEST_F(OfflineCustomizerTest, ListsTheShippedGarmentsTheChildOwnsAndTheFreeOnesAndDressesInThem) {
+  inventory->OnBuyitem(Garment("dress", 8, sexs::BI));  // of the switched-off catalogue
+  OpenThroughTheEditGroup();
+  // A girl's: hair 1 and dress 1 free, hair 4 and 8, glasses 2 and dress 8 bought.
+  struct Case {
+    int tab;
+    std::vector<int> ids;
+  };
+  for (const Case& c : {Case{0, {1, 8, 4}}, Case{1, {1, 8}}, Case{7, {2}}}) {
+    SCOPED_TRACE(c.tab);
+    screen->Open(c.tab);
+    Step();
+    EXPECT_EQ(ListedIds(), c.ids);
+    for (CustomizerButton* b : Buttons()) EXPECT_TRUE(b->hasItem) << b->itemData->id;
+  }
+  // A bought one is worn at once, on the stage and in the preview.
+  screen->Open(0);
+  Step();
+  Button(4)->Clicked();
+  EXPECT_FALSE(dialog->IsOpen());
+  ExpectBothWear("hair", 4, 0);
+  // Once the backend's catalogue answers, its garments are listed, with their prices.
+  AnswerTheCatalogue();
+  screen->Open(0);
+  Step();
+  EXPECT_EQ(ListedIds(), (std::vector<int>{1, 2, 4, 8}));
+  EXPECT_TRUE(Button(2)->priceSignal->ActiveSelf());
 }
 
 }  // namespace
