@@ -87,8 +87,9 @@ void VideoPlayer::Wake() {
 
 // Only mpv_render_* calls here: the render thread must never wait for mpv's core.
 void VideoPlayer::RenderLoop() {
-  std::vector<uint8_t> back;
+  std::vector<uint8_t> back, scratch;
   bool pending = false;
+  bool owed = false;  // a frame taken before its size was known, not handed over yet
   int handedWidth = 0, handedHeight = 0;
   std::unique_lock<std::mutex> lock(mutex_);
   while (true) {
@@ -99,19 +100,10 @@ void VideoPlayer::RenderLoop() {
     lock.unlock();
     pending |= (mpv_render_context_update(render_) & MPV_RENDER_UPDATE_FRAME) != 0;
     bool drew = false;
-    // A frame that comes before the size is known waits for it (the size change wakes us).
-    if (pending && w > 0 && h > 0) {
-      pending = false;
-      // A redraw of the frame already handed over is drawn (mpv waits for it) but not handed
-      // over again: one new picture per video frame, so the app's clock counts real frames.
-      mpv_render_frame_info info{};
-      mpv_render_param ask = {MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info};
-      const bool known = mpv_render_context_get_info(render_, ask) >= 0;
-      const bool repeat = known && (info.flags & (MPV_RENDER_FRAME_INFO_REDRAW | MPV_RENDER_FRAME_INFO_REPEAT));
-      const bool sameSize = w == handedWidth && h == handedHeight;
-      int size[2] = {w, h};
-      size_t stride = size_t(w) * 4;
-      back.resize(stride * size_t(h));
+    auto render = [&](int rw, int rh, std::vector<uint8_t>& into) {
+      int size[2] = {rw, rh};
+      size_t stride = size_t(rw) * 4;
+      into.resize(stride * size_t(rh));
       char format[] = "rgb0";
       // The render thread must not wait for the video frame's display time either: the next
       // app frame shows it soon enough.
@@ -121,14 +113,32 @@ void VideoPlayer::RenderLoop() {
           {MPV_RENDER_PARAM_SW_SIZE, size},
           {MPV_RENDER_PARAM_SW_FORMAT, format},
           {MPV_RENDER_PARAM_SW_STRIDE, &stride},
-          {MPV_RENDER_PARAM_SW_POINTER, back.data()},
+          {MPV_RENDER_PARAM_SW_POINTER, into.data()},
           {MPV_RENDER_PARAM_INVALID, nullptr},
       };
-      if (mpv_render_context_render(render_, params) >= 0) {
-        // The fourth byte is left undefined by the renderer; the picture is opaque.
-        for (size_t i = 3; i < back.size(); i += 4) back[i] = 255;
-        drew = !(repeat && sameSize);
-      }
+      if (mpv_render_context_render(render_, params) < 0) return false;
+      // The fourth byte is left undefined by the renderer; the picture is opaque.
+      for (size_t i = 3; i < into.size(); i += 4) into[i] = 255;
+      return true;
+    };
+    if (pending && (w <= 0 || h <= 0)) {
+      // A file's first frame can come before its size is known (the main thread reads that).
+      // It is taken at once, at a stand-in size and handed over to nobody: mpv waits only a
+      // short while for a frame to be taken, then counts it shown and may send it again, which
+      // would be handed over as one more frame. Once the size is known it is drawn from mpv's current
+      // frame (the size change wakes us).
+      pending = false;
+      owed = render(64, 64, scratch);
+    } else if ((pending || owed) && w > 0 && h > 0) {
+      // A redraw of the frame already handed over is drawn (mpv waits for it) but not handed
+      // over again: one new picture per video frame, so the app's clock counts real frames.
+      mpv_render_frame_info info{};
+      mpv_render_param ask = {MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info};
+      const bool known = mpv_render_context_get_info(render_, ask) >= 0;
+      const bool repeat = known && (info.flags & (MPV_RENDER_FRAME_INFO_REDRAW | MPV_RENDER_FRAME_INFO_REPEAT));
+      const bool sameSize = w == handedWidth && h == handedHeight;
+      if (render(w, h, back)) drew = owed || !(repeat && sameSize);
+      pending = owed = false;
     }
     lock.lock();
     if (drew) {
@@ -158,6 +168,8 @@ void VideoPlayer::Play(const std::string& address) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     readyFresh_ = false;
+    // Each file's first frame waits for its own size.
+    wantWidth_ = wantHeight_ = 0;
   }
   if (!options_.appClock) mpv_set_property_string(mpv_, "pause", "no");
   Command({"loadfile", address.c_str(), "replace"});
