@@ -42,6 +42,9 @@ void VideoManager::OnDestroy() {
 
 void VideoManager::LoadAndPlay() {
   if (!VideosEnabled() || !videoPlayer) return;
+  // The main menu asks for its video from its own Start, which may run before this one's: the
+  // lookup is found here too, or the app's own clip would play instead of the challenge's.
+  if (!youtubeParser) youtubeParser = GetComponent<YoutubeParser>();
   videoPlayer->SetEnabled(true);
   videoPlayer->SetTime(0);
   if (youtubeParser && youtubeParser->IsEnabled()) {

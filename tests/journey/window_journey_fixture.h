@@ -72,6 +72,19 @@ class WindowJourney : public ::testing::Test {
     backend.apiKey = backend_test::ServerProcess::kApiKey;
     backend_test::WriteAppBackendConfig(backend, (dir / "backend.json").string());
   }
+  // The challenges' videos from the journey's server too (its stand-in of the video service),
+  // as `scripts/run` sets the app up; without it the app plays its own clip.
+  void UseServerVideos() {
+    std::ifstream settings(std::string(HISTORIAS_ROOT) + "/server/settings.json");
+    const nlohmann::json key = nlohmann::json::parse(settings, nullptr, false);
+    std::ifstream in(dir / "backend.json");
+    nlohmann::json config = nlohmann::json::parse(in, nullptr, false);
+    in.close();
+    ASSERT_TRUE(key.is_object() && config.is_object());
+    config["videoServiceBase"] = backend.baseUrl;
+    config["videoKey"] = key.value("videoApiKey", "");
+    std::ofstream(dir / "backend.json") << config.dump();
+  }
   // The journey's server back on its port and data after it was killed.
   void RestartPrivateServer() {
     ASSERT_TRUE(server.Start((dir / "server").string(), serverArgs)) << "the journey's server did not come back";

@@ -83,6 +83,7 @@ nlohmann::json SeedWithWinners() {
 
 TEST_P(BothRenderers, FirstStartShowsTheIntroTheSplashAndTheMainMenuWithTheChallengeWinnersAndCoins) {
   UsePrivateServer(SeedWithWinners());
+  UseServerVideos();
   if (HasFatalFailure()) return;
   videos = true;
   journey::Child app;
@@ -93,8 +94,10 @@ TEST_P(BothRenderers, FirstStartShowsTheIntroTheSplashAndTheMainMenuWithTheChall
         "wait 3\n"
         "screenshot " + Shot("splash") + "\n"
         "tap 640 600\n"                         // anywhere on the splash
-        "wait 0.6\n"                            // the coins have popped in; the video (3 s, real time) plays
-        "screenshot " + Shot("menu") + "\n");
+        "wait 0.6\n"                            // the coins have popped in; the challenge's 2 s clip plays
+        "screenshot " + Shot("menu") + "\n"
+        "wait 0.5\n"                            // on the app's clock, however slow the machine
+        "screenshot " + Shot("menu_later") + "\n");
   if (HasFatalFailure()) return;
   ASSERT_TRUE(journey::WaitForFile(Shot("intro"), app)) << Log("first");
   // What the X server shows, not only what the app read back: the intro is on the screen.
@@ -109,8 +112,10 @@ TEST_P(BothRenderers, FirstStartShowsTheIntroTheSplashAndTheMainMenuWithTheChall
   EXPECT_TRUE(journey::MatchesReference(intro, "intro_start", first::kStartButton, dir));
   EXPECT_TRUE(journey::MatchesReference(splash, "splash_hint", first::kSplashHint, dir, true));
   EXPECT_TRUE(journey::MatchesReference(menu, "menu_coins_499", first::kCoins, dir));
-  // The challenge's video plays in its frame: the test card's bars, not the sky behind.
+  // The challenge's video plays in its frame: its test picture, not the sky behind, moving on
+  // between two moments of the app's clock.
   EXPECT_GT(journey::ShareChanged(intro, menu, first::kVideo), 0.6);
+  EXPECT_GT(journey::ShareChanged(menu, Load("menu_later"), first::kVideo), 0.02);
   // The winners' cards in their places, each with its story's picture.
   for (int i = 0; i < 3; ++i) EXPECT_GT(journey::ShareNear(menu, first::kWinnerCards[i], kWinnerColours[i], 12), 0.8) << i;
   EXPECT_TRUE(journey::MatchesReference(menu, "menu_winners_title", first::kWinnersTitle, dir));

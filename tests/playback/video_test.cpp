@@ -252,6 +252,16 @@ TEST_F(Video, TheChallengeVideoPlaysWithTheOverlayAndEndsOnTheStories) {
   EXPECT_EQ(heard.mainStates, std::vector<Data::MainMenuStates>{Data::MainMenuStates::ALL_STORIES});
 }
 
+// The main menu's Start asks for the video before the manager's own Start has run.
+TEST_F(Video, AskedBeforeItStartedTheChallengesVideoIsStillLookedUp) {
+  AddManager();
+  manager->LoadAndPlay();
+  EXPECT_EQ(parser->LookupNumber(), 1u);
+  EXPECT_FALSE(screen->IsPlaying());
+  ASSERT_TRUE(RunUntil([&] { return manager->loadingVideo; }));
+  EXPECT_EQ(screen->url, base + "/videoplayback/challenge_640.mp4?id=" + videoId);
+}
+
 TEST_F(Video, AnAddressArrivingAfterTheMainPanelWasLeftRaisesNoOverlay) {
   AddManager();
   Heard heard;
