@@ -202,6 +202,8 @@ void BM_FrameWithCharactersPalette(benchmark::State& state) {
   // Eight characters at 12 pictures a second, all together, come to 1.6 a frame.
   state.counters["portraits_per_frame"] = static_cast<double>(portraits) / n;
   state.counters["ratio"] = live / closed;
+  // The palette's shapes kept as one picture: drawn anew only when they changed.
+  state.counters["layer_redraws"] = static_cast<double>(engine::SceneRenderer::DeviceFor(fm.engine_).LayerRedraws());
   state.counters["goal"] = 1.3;
 }
 BENCHMARK(BM_FrameWithCharactersPalette)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -169,6 +169,7 @@ engine::NodeBuilder AvatarButtonTemplate() {
     engine::Node* live = ui::Pinned(b->GetFace()->GetNode(), "Live", {0.5f, 0.5f}, {60, 100});
     item->live = live->AddComponent<engine::RawImage>();
     item->live->raycastTarget = false;
+    live->AddComponent<engine::DrawnLive>();  // over the palette's kept picture, never into it
     live->SetActive(false);
     OnClick(b, item, [](AvatarButton& t) { t.Clicked(); });
     return b->GetNode();
@@ -181,6 +182,9 @@ PaletteT* BuildPalette(engine::Node* canvas, engine::Node* owner, const std::str
                        engine::NodeBuilder button, engine::Text** titleOut = nullptr, engine::Vec2 cell = {kItemSize, kItemSize}) {
   engine::Node* face = ui::Panel(canvas, name, {0.5f, 0.5f}, kPaletteSize, kPalettePosition);
   engine::Node* root = face->Parent();
+  // A palette stands still over a stage that moves: its shapes (a few hundred quads, most of
+  // them blended over the whole panel) are drawn once into a picture, shown at the cost of one.
+  root->AddComponent<engine::CachedLayer>();
   engine::Text* heading = ui::Label(ui::Pinned(face, "Title", {0.5f, 1}, {560, 64}, {0, -14}), title, ui::TextRole::Heading);
   if (titleOut) *titleOut = heading;
   engine::Node* area = ui::Pinned(face, "ListArea", {0.5f, 0}, {kPaletteSize.x - 56, 296}, {0, 20});

@@ -22,6 +22,20 @@ std::atomic<long> deviceTextures{0};
 
 constexpr uint64_t kHashSeed = 14695981039346656037ull;  // FNV-1a
 
+void MixInto(uint64_t& hash, const void* data, size_t size) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < size; ++i) {
+    hash ^= p[i];
+    hash *= 1099511628211ull;
+  }
+}
+
+// Destination = source + destination * (1 - source alpha): how a picture of premultiplied
+// colours goes over what is behind it.
+const SDL_BlendMode kPremultipliedBlend =
+    SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+                               SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+
 }  // namespace
 
 // ---------------------------------------------------------------- Texture
@@ -59,6 +73,7 @@ void Texture::Release() {
   if (native_ && !deviceAlive_.expired()) SDL_DestroyTexture(native_);
   native_ = nullptr;
   nativeDevice_ = 0;
+  layerSum_ = 0;
   deviceAlive_.reset();
 }
 
@@ -80,7 +95,11 @@ SDL_Texture* Texture::Native(RenderDevice& device) {
         return nullptr;
       }
       ++deviceTextures;
-      SDL_SetTextureBlendMode(native_, SDL_BLENDMODE_BLEND);
+      // A layer picture is shown 1:1, texel for pixel; a renderer refusing premultiplied
+      // blending leaves it in BLEND, which EndLayer checks for.
+      if (!premultiplied_ || SDL_SetTextureBlendMode(native_, kPremultipliedBlend) != 0)
+        SDL_SetTextureBlendMode(native_, SDL_BLENDMODE_BLEND);
+      if (premultiplied_) SDL_SetTextureScaleMode(native_, SDL_ScaleModeNearest);
       nativeDevice_ = device.Serial();
       deviceAlive_ = device.AliveToken();
     }
@@ -125,18 +144,12 @@ int RenderDevice::OutputHeight() const {
   return h;
 }
 
-void RenderDevice::Mix(const void* data, size_t size) {
-  const auto* p = static_cast<const unsigned char*>(data);
-  for (size_t i = 0; i < size; ++i) {
-    hash_ ^= p[i];
-    hash_ *= 1099511628211ull;
-  }
-}
+void RenderDevice::Mix(const void* data, size_t size) { MixInto(hash_, data, size); }
 
-void RenderDevice::Record(Command c) {
+uint64_t RenderDevice::Sum(const Command& c, uint64_t hash) {
   const uint64_t head[3] = {static_cast<uint64_t>(c.op), c.texture ? c.texture->Id() : 0,
                             c.texture && c.op == Op::Quad ? c.texture->ContentStamp() : 0};
-  Mix(head, sizeof head);
+  MixInto(hash, head, sizeof head);
   float f[24];
   for (int i = 0; i < 4; ++i) {
     f[i * 4] = c.corners[i].position.x;
@@ -146,7 +159,12 @@ void RenderDevice::Record(Command c) {
   }
   const float rest[8] = {c.color.r, c.color.g, c.color.b, c.color.a, c.rect.x, c.rect.y, c.rect.w, c.rect.h};
   std::copy(rest, rest + 8, f + 16);
-  Mix(f, sizeof f);
+  MixInto(hash, f, sizeof f);
+  return hash;
+}
+
+void RenderDevice::Record(Command c) {
+  hash_ = Sum(c, hash_);
   commands_.push_back(std::move(c));
 }
 
@@ -205,6 +223,10 @@ void RenderDevice::Execute(const Command& c) {
       if (SDL_SetRenderTarget(renderer_, native) != 0) LogWarning(std::string("cannot bind render target: ") + SDL_GetError());
       break;
     }
+    case Op::Stamp:
+      if (c.texture) c.texture->layerSum_ = c.sum;
+      ++layerRedraws_;
+      break;
   }
 }
 
@@ -284,19 +306,20 @@ void RenderDevice::PopClip() {
   ApplyClip();
 }
 
+Rect RenderDevice::ClipInForce() const {
+  if (clips_.empty()) return {0, 0, -1, -1};  // no clip
+  const Rect& c = clips_.back();
+  const float x0 = std::floor(c.x), y0 = std::floor(c.y);
+  const float x1 = std::ceil(c.x + c.w), y1 = std::ceil(c.y + c.h);
+  // SDL treats an empty clip rectangle as "no clip", so a fully hidden area gets a 1px
+  // rectangle outside the output instead.
+  const Rect r{x0, y0, x1 - x0, y1 - y0};
+  return r.w <= 0 || r.h <= 0 ? Rect{-10, -10, 1, 1} : r;
+}
+
 void RenderDevice::ApplyClip() {
   if (!renderer_) return;
-  Rect r{0, 0, -1, -1};  // no clip
-  if (!clips_.empty()) {
-    const Rect& c = clips_.back();
-    const float x0 = std::floor(c.x), y0 = std::floor(c.y);
-    const float x1 = std::ceil(c.x + c.w), y1 = std::ceil(c.y + c.h);
-    // SDL treats an empty clip rectangle as "no clip", so a fully hidden area gets a 1px
-    // rectangle outside the output instead.
-    r = {x0, y0, x1 - x0, y1 - y0};
-    if (r.w <= 0 || r.h <= 0) r = {-10, -10, 1, 1};
-  }
-  Submit(Command{Op::Clip, nullptr, {}, {}, r});
+  Submit(Command{Op::Clip, nullptr, {}, {}, ClipInForce()});
 }
 
 bool RenderDevice::SetTarget(Texture* target) {
@@ -355,6 +378,78 @@ std::optional<Image> RenderDevice::ReadTexture(Texture& target) {
   auto image = ReadPixels();
   SetTarget(previous);
   return image;
+}
+
+void RenderDevice::EndLayer(size_t begin, Layer& layer) {
+  if (!recording_ || begin == kNoLayer || begin >= commands_.size() || layer.unusable) return;
+  uint64_t sum = kHashSeed;
+  bool keepable = true;
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (size_t i = begin; i < commands_.size(); ++i) {
+    const Command& c = commands_[i];
+    sum = Sum(c, sum);
+    if (c.op == Op::Quad) {
+      if (c.texture && c.texture->IsTarget()) keepable = false;
+      for (const QuadCorner& q : c.corners) {
+        x0 = std::min(x0, q.position.x), x1 = std::max(x1, q.position.x);
+        y0 = std::min(y0, q.position.y), y1 = std::max(y1, q.position.y);
+      }
+    } else if (c.op == Op::Fill) {
+      x0 = std::min(x0, c.rect.x), x1 = std::max(x1, c.rect.x + c.rect.w);
+      y0 = std::min(y0, c.rect.y), y1 = std::max(y1, c.rect.y + c.rect.h);
+    } else if (c.op != Op::Clip) {
+      keepable = false;
+    }
+  }
+  const uint64_t lastSum = layer.lastSum;
+  layer.lastSum = sum;
+  // The picture is the output's size and the draws go into it where they stand: moved, the
+  // renderer's sampling puts some edges a pixel off. Only their bounds are cleared and shown.
+  const float outW = static_cast<float>(OutputWidth()), outH = static_cast<float>(OutputHeight());
+  const float left = std::max(0.0f, std::floor(x0)), top = std::max(0.0f, std::floor(y0));
+  const float right = std::min(outW, std::ceil(x1)), bottom = std::min(outH, std::ceil(y1));
+  if (!keepable || right <= left || bottom <= top) return;
+  Texture* picture = layer.picture.get();
+  const bool holds = picture && picture->layerSum_ == sum && picture->native_ &&
+                     picture->nativeDevice_ == serial_ && !picture->deviceAlive_.expired();
+  if (!holds && sum != lastSum) return;  // still changing: drawn as it is
+
+  std::vector<Command> draws;
+  if (!holds) {
+    if (!picture || picture->Width() != static_cast<int>(outW) || picture->Height() != static_cast<int>(outH)) {
+      layer.picture = Texture::CreateTarget(static_cast<int>(outW), static_cast<int>(outH), "layer");
+      layer.picture->premultiplied_ = true;
+      picture = layer.picture.get();
+    }
+    SDL_BlendMode mode = SDL_BLENDMODE_INVALID;
+    SDL_Texture* native = picture->Native(*this);
+    if (!native || SDL_GetTextureBlendMode(native, &mode) != 0 || mode != kPremultipliedBlend) {
+      LogInfo("layers are drawn as they are: this renderer has no premultiplied blending");
+      layer.unusable = true;
+      layer.picture.reset();
+      return;
+    }
+    picture->layerSum_ = 0;  // until the draws into it have run
+    std::shared_ptr<Texture> back = target_ ? target_->weak_from_this().lock() : nullptr;
+    draws.reserve(commands_.size() - begin + 7);
+    draws.push_back(Command{Op::Target, layer.picture, {}, {}, {}});
+    draws.push_back(Command{Op::Clip, nullptr, {}, {}, {0, 0, -1, -1}});
+    draws.push_back(Command{Op::ClearRect, nullptr, {}, {0, 0, 0, 0}, {left, top, right - left, bottom - top}});
+    for (size_t i = begin; i < commands_.size(); ++i) draws.push_back(commands_[i]);
+    Command stamp{Op::Stamp, layer.picture, {}, {}, {}};
+    stamp.sum = sum;
+    draws.push_back(std::move(stamp));
+    draws.push_back(Command{Op::Target, std::move(back), {}, {}, {}});
+    draws.push_back(Command{Op::Clip, nullptr, {}, {}, ClipInForce()});
+  }
+  Command show{Op::Quad, layer.picture, {}, {1, 1, 1, 1}, {}};
+  show.corners[0] = {{left, top}, {left / outW, top / outH}};
+  show.corners[1] = {{right, top}, {right / outW, top / outH}};
+  show.corners[2] = {{right, bottom}, {right / outW, bottom / outH}};
+  show.corners[3] = {{left, bottom}, {left / outW, bottom / outH}};
+  draws.push_back(std::move(show));
+  commands_.erase(commands_.begin() + static_cast<std::ptrdiff_t>(begin), commands_.end());
+  for (Command& c : draws) commands_.push_back(std::move(c));
 }
 
 void RenderDevice::BeginFrame() {

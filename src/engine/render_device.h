@@ -52,6 +52,8 @@ class Texture : public std::enable_shared_from_this<Texture> {
   // render target a draw into it outside a recorded frame. With Id() it tells frames apart.
   uint64_t Id() const { return id_; }
   uint64_t ContentStamp() const { return target_ ? drawStamp_ : image_.Version(); }
+  // A layer picture (RenderDevice::Layer) holds premultiplied colours and is composed so.
+  bool Premultiplied() const { return premultiplied_; }
 
  private:
   Texture();
@@ -64,6 +66,8 @@ class Texture : public std::enable_shared_from_this<Texture> {
   uint64_t id_;
   uint64_t drawStamp_ = 0;
   bool target_ = false;
+  bool premultiplied_ = false;
+  uint64_t layerSum_ = 0;  // the sum of the draws a layer picture holds; 0: none
   std::string name_;
   Image image_;
   SDL_Texture* native_ = nullptr;
@@ -128,6 +132,26 @@ class RenderDevice {
   // waits for it): one pixel is read back. For measuring whole frames.
   bool Finish();
 
+  // A layer: part of a recorded frame kept as a picture of its own, so a panel of many shapes
+  // costs one quad a frame while it looks the same. The draws between BeginLayer and EndLayer are
+  // recorded as usual; EndLayer then shows them from the layer's picture when it holds them,
+  // draws them into it once they stayed the same for two frames (a moving part never pays for
+  // both), and else leaves them drawing as they are. The picture is composed with premultiplied
+  // alpha, so it looks as the draws would on their own. Draws of render targets (their pictures
+  // change unseen), clears and target changes keep a part drawing as it is; so does drawing
+  // outside a recorded frame, or a renderer without premultiplied blending.
+  struct Layer {
+    TexturePtr picture;
+    uint64_t lastSum = 0;  // what the draws summed to the last time
+    bool unusable = false;
+  };
+  static constexpr size_t kNoLayer = static_cast<size_t>(-1);
+  // Where the layer starts in the recording; kNoLayer outside a recorded frame.
+  size_t BeginLayer() const { return recording_ ? commands_.size() : kNoLayer; }
+  void EndLayer(size_t begin, Layer& layer);
+  // Layer pictures drawn anew since the device was made (tests).
+  long LayerRedraws() const { return layerRedraws_; }
+
   void BeginFrame();
   // Draws the recorded frame unless it equals the last one drawn (force: draw anyway). True
   // when the output changed.
@@ -137,16 +161,20 @@ class RenderDevice {
   bool Recording() const { return recording_; }
 
  private:
-  enum class Op { Clear, Quad, Fill, Clip, Target, ClearRect };
+  // Stamp: marks the texture as holding the layer sum `sum` once the draws before it ran.
+  enum class Op { Clear, Quad, Fill, Clip, Target, ClearRect, Stamp };
   struct Command {
     Op op;
-    std::shared_ptr<Texture> texture;  // Quad (may be null: a filled quad) and Target
+    std::shared_ptr<Texture> texture;  // Quad (may be null: a filled quad), Target and Stamp
     QuadCorner corners[4];
     Color color;
     Rect rect;  // Fill, ClearRect; Clip (w < 0: no clip)
+    uint64_t sum = 0;  // Stamp
   };
 
   void ApplyClip();
+  // The Clip command's rectangle for the clip in force.
+  Rect ClipInForce() const;
   // Records inside a frame, executes outside one.
   void Submit(Command command);
   void Record(Command command);
@@ -155,6 +183,8 @@ class RenderDevice {
   // Draws what was recorded and leaves the rest of the frame drawing at once.
   void Flush();
   void Mix(const void* data, size_t size);
+  // `hash` with the command added: what it draws and with which picture version.
+  static uint64_t Sum(const Command& command, uint64_t hash);
 
   SDL_Renderer* renderer_;
   uint64_t serial_;
@@ -167,6 +197,7 @@ class RenderDevice {
   uint64_t hash_ = 0;
   uint64_t lastHash_ = 0;
   bool haveLast_ = false;
+  long layerRedraws_ = 0;
 };
 
 }  // namespace engine

@@ -89,12 +89,30 @@ Rect Intersect(const Rect& a, const Rect& b) {
   return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
+// A subtree kept out of its layer, drawn after it with what was in force where it stood.
+struct LiveDraw {
+  Node* node;
+  float alpha;
+  Rect clip;
+};
+
 // `clip` is the visible area (screen or masks): graphics wholly outside it are skipped, which
-// keeps long scrolled lists cheap.
-void DrawNode(Node* node, RenderDevice& device, float alpha, Rect clip) {
+// keeps long scrolled lists cheap. Inside a layer, `live` collects the DrawnLive subtrees.
+void DrawNode(Node* node, RenderDevice& device, float alpha, Rect clip, std::vector<LiveDraw>* live = nullptr) {
   if (!node->ActiveSelf()) return;
+  if (live)
+    if (auto* d = node->GetComponent<DrawnLive>(); d && d->IsEnabled()) {
+      live->push_back({node, alpha, clip});
+      return;
+    }
   if (auto* g = node->GetComponent<CanvasGroup>(); g && g->IsEnabled()) alpha *= g->alpha;
   if (alpha <= 0.0f) return;
+  CachedLayer* layer = nullptr;
+  if (!live)
+    if (auto* l = node->GetComponent<CachedLayer>(); l && l->IsEnabled()) layer = l;
+  std::vector<LiveDraw> ownLive;
+  const size_t layerStart = layer ? device.BeginLayer() : RenderDevice::kNoLayer;
+  if (layer) live = &ownLive;
   bool clipped = false;
   if (auto* mask = node->GetComponent<RectMask>(); mask && mask->IsEnabled())
     if (auto* rt = node->GetComponent<RectTransform>()) {
@@ -109,8 +127,15 @@ void DrawNode(Node* node, RenderDevice& device, float alpha, Rect clip) {
     if (rt && !Overlaps(rt->ScreenRect(), clip)) continue;
     g->Draw(device, alpha);
   }
-  for (Node* child : node->Children()) DrawNode(child, device, alpha, clip);
+  for (Node* child : node->Children()) DrawNode(child, device, alpha, clip, live);
   if (clipped) device.PopClip();
+  if (!layer) return;
+  device.EndLayer(layerStart, layer->layer);
+  for (const LiveDraw& d : ownLive) {
+    device.PushClip(d.clip);
+    DrawNode(d.node, device, d.alpha, d.clip, nullptr);
+    device.PopClip();
+  }
 }
 
 void RaycastNode(Node* node, Vec2 p, bool inClip, Graphic*& hit) {

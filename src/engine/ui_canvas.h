@@ -93,6 +93,20 @@ class CanvasGroup : public Component {
 // Clips everything under its node to its rectangle (scroll view viewports).
 class RectMask : public Component {};
 
+// Keeps what its subtree draws as one picture (RenderDevice::Layer), drawn anew only when that
+// changes: for panels of many shapes that stay still while the screen behind them moves.
+// Whatever the subtree draws outside its own bounds is drawn too; a layer inside another draws
+// into the outer one.
+class CachedLayer : public Component {
+ public:
+  RenderDevice::Layer layer;
+};
+
+// A subtree whose pictures change all the time (live portraits): the layer it is in draws it
+// over its picture every frame instead of into it, so those changes never redraw the layer.
+// It must sit above everything else of its layer, since it is drawn after all of it.
+class DrawnLive : public Component {};
+
 // Base of everything drawn on a canvas. `color` tints; the control that owns the graphic
 // (a button's pressed tint) adds stateTint on top.
 class Graphic : public Component {

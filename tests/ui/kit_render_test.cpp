@@ -116,3 +116,113 @@ TEST_F(KitTest, SampleSheetRendersEveryControl) {
   // The question dims the sheet: a pixel of the sky grows darker behind it.
   EXPECT_LT(asking.GetPixel(5, 700).b, plain.GetPixel(5, 700).b);
 }
+
+// A panel kept as one picture (engine::CachedLayer) looks as its shapes drawn one by one, is
+// drawn anew only once a change has held for a frame, and never for what changes under a
+// DrawnLive node or in a render target it shows.
+class CachedLayerTest : public KitTest {
+ protected:
+  void SetUp() override {
+    KitTest::SetUp();
+    // Behind the panel, so blending over something other than one colour is compared too.
+    engine::Node* stripes = ui::Box(canvas, "Stripes");
+    for (int i = 0; i < 6; ++i)
+      ui::Pinned(stripes, "Stripe", {0, 0.5f}, {40, 720}, {120.0f + 90.0f * static_cast<float>(i), 0})
+          ->AddComponent<engine::UIImage>()
+          ->color = ui::Hex(i % 2 ? 0xe04040 : 0x203080);
+    engine::Node* face = ui::Panel(canvas, "Panel", {0.0f, 1.0f}, {560, 420}, {60, -100});
+    panel = face->Parent();
+    layer = panel->AddComponent<engine::CachedLayer>();
+    title = ui::Label(ui::Pinned(face, "Title", {0.5f, 1}, {500, 64}, {0, -14}), "Personajes", ui::TextRole::Heading);
+    ui::MakeButton(face, "Ok", ui::ButtonSpec().Text("¡Listo!").Toned(ui::Tone::Confirm).At({0.5f, 0.0f}, {0, 28}));
+    auto* veil = ui::Pinned(face, "Veil", {0.5f, 0.5f}, {300, 120})->AddComponent<engine::UIImage>();
+    veil->color = {0.2f, 0.8f, 0.3f, 0.45f};  // translucent over the paper
+    engine::Node* liveNode = ui::Pinned(face, "Live", {0.0f, 0.5f}, {80, 80}, {30, 0});
+    liveNode->AddComponent<engine::DrawnLive>();
+    live = liveNode->AddComponent<engine::UIImage>();
+    live->color = {1, 0, 0, 0.6f};
+  }
+  // The frame drawn even where it equals the last one, so every step shows what the layer did.
+  engine::Image Fresh() {
+    backend->Device().ForgetLastFrame();
+    return Frame();
+  }
+  // Pixels of the two frames that differ by more than one step in some channel.
+  static int Differing(const engine::Image& a, const engine::Image& b) {
+    int n = 0;
+    for (int y = 0; y < a.Height(); ++y)
+      for (int x = 0; x < a.Width(); ++x) {
+        const engine::Rgba8 p = a.GetPixel(x, y), q = b.GetPixel(x, y);
+        if (std::abs(p.r - q.r) > 1 || std::abs(p.g - q.g) > 1 || std::abs(p.b - q.b) > 1) ++n;
+      }
+    return n;
+  }
+  engine::Image Unlayered() {
+    layer->SetEnabled(false);
+    engine::Image img = Fresh();
+    layer->SetEnabled(true);
+    return img;
+  }
+  long Redraws() { return backend->Device().LayerRedraws(); }
+  bool Layered() const { return backend->Renderer() == engine::RendererKind::Gl; }
+
+  engine::Node* panel = nullptr;
+  engine::CachedLayer* layer = nullptr;
+  engine::Text* title = nullptr;
+  engine::UIImage* live = nullptr;
+};
+
+TEST_F(CachedLayerTest, LooksAsItsShapesDrawnOneByOne) {
+  Fresh();
+  const engine::Image kept = Fresh();
+  const engine::Image direct = Unlayered();
+  ASSERT_EQ(direct.Width(), kept.Width());
+  EXPECT_EQ(Differing(direct, kept), 0);
+  if (!Layered()) GTEST_SKIP() << "no premultiplied blending on the software renderer: drawn as it is";
+  EXPECT_EQ(Redraws(), 1);
+  EXPECT_TRUE(layer->layer.picture);
+}
+
+TEST_F(CachedLayerTest, IsDrawnAnewOnlyForChangesOfItsOwn) {
+  if (!Layered()) GTEST_SKIP() << "no premultiplied blending on the software renderer: drawn as it is";
+  Fresh();
+  Fresh();
+  ASSERT_EQ(Redraws(), 1);
+  for (int i = 0; i < 5; ++i) {
+    live->color.a = 0.2f + 0.15f * static_cast<float>(i);  // what is drawn live moves on
+    const engine::Image kept = Fresh();
+    EXPECT_EQ(Differing(kept, Unlayered()), 0) << "frame " << i;
+  }
+  EXPECT_EQ(Redraws(), 1);
+
+  title->text = "Objetos";
+  const engine::Image changing = Fresh();  // a change shows at once, drawn as it is
+  EXPECT_EQ(Redraws(), 1);
+  EXPECT_EQ(Differing(changing, Unlayered()), 0);
+  const engine::Image held = Fresh();  // held for a frame: kept
+  EXPECT_EQ(Redraws(), 2);
+  EXPECT_EQ(Differing(held, Unlayered()), 0);
+
+  panel->GetComponent<engine::RectTransform>()->anchoredPosition.x += 40;  // moving: never kept
+  Fresh();
+  EXPECT_EQ(Redraws(), 2);
+}
+
+TEST_F(CachedLayerTest, ARenderTargetItShowsKeepsItDrawingAsItIs) {
+  engine::TexturePtr target = engine::Texture::CreateTarget(64, 64, "picture");
+  auto* shown = ui::Pinned(panel, "Shown", {1.0f, 0.5f}, {64, 64}, {-40, 0})->AddComponent<engine::RawImage>();
+  shown->texture = target;
+  engine::RenderDevice& device = backend->Device();
+  for (const engine::Color colour : {engine::Color{1, 0, 0, 1}, engine::Color{0, 0, 1, 1}}) {
+    engine::Texture* screen = device.Target();
+    ASSERT_TRUE(device.SetTarget(target.get()));
+    device.Clear(colour);
+    device.SetTarget(screen);
+    Fresh();
+    const engine::Image img = Fresh();
+    const engine::Rect r = shown->GetRectTransform()->ScreenRect();
+    const engine::Rgba8 p = img.GetPixel(static_cast<int>(r.x + r.w / 2), static_cast<int>(r.y + r.h / 2));
+    EXPECT_TRUE(Near(p, colour, 2)) << int(p.r) << "," << int(p.g) << "," << int(p.b);
+  }
+  EXPECT_EQ(Redraws(), 0);
+}
