@@ -16,7 +16,11 @@ void UISimplePopup::OnDestroy() {
 }
 
 void UISimplePopup::OnSimplePopup(const std::string& titleText, const std::string& text) {
-  if (panel) panel->SetActive(true);
+  // Over every panel open at the time (a reward after an ad from the market, a refusal).
+  if (panel) {
+    panel->SetActive(true);
+    panel->SetAsLastSibling();
+  }
   if (engine::Text* t = title.Get()) t->text = titleText;
   if (engine::Text* f = field.Get()) f->text = text;
   // Each message schedules its own closing; an earlier one's closing may hide a later one.

@@ -15,10 +15,12 @@
 #include "app/splash.h"
 #include "backend/cache.h"
 #include "economy/items.h"
+#include "economy/ui_market.h"
 #include "engine/engine.h"
 #include "engine/ui_button.h"
 #include "film/scenes_data.h"
 #include "platform/settings_store.h"
+#include "menus/ui_simple_popup.h"
 #include "ui/dialogs.h"
 
 namespace {
@@ -331,6 +333,27 @@ TEST_F(AppFlowTest, LaterPanelsAndManagersJoinEveryOverlayAndTheAppState) {
   EXPECT_EQ(overlays, 2);
   EXPECT_EQ(installs, 1);
   EXPECT_TRUE(engine->FindRecursive("Popup"));
+}
+
+// The reward's "¡FELICITACIONES!" after an ad watched from the market stayed behind the market.
+TEST_F(AppFlowTest, AMessageComesOverTheMarket) {
+  Start();
+  Load("Splash");
+  Load("MainMenu");
+  Events::OnOpenMarket.Invoke(MenuData::MenuCategories::MAIN);
+  Frame();
+  const auto markets = engine->FindComponents<UIMarket>(true);
+  ASSERT_EQ(markets.size(), 1u);
+  engine::Node* market = markets[0]->GetNode();
+  ASSERT_TRUE(markets[0]->panel && markets[0]->panel->ActiveInHierarchy());
+  Events::OnSimplePopup.Invoke("¡FELICITACIONES!", "Te ganaste 20 mirelotes.");
+  Frame();
+  const auto popups = engine->FindComponents<UISimplePopup>(true);
+  ASSERT_EQ(popups.size(), 1u);
+  engine::Node* popup = popups[0]->GetNode();
+  ASSERT_TRUE(popup->ActiveInHierarchy());
+  ASSERT_EQ(popup->Parent(), market->Parent());
+  EXPECT_GT(popup->SiblingIndex(), market->SiblingIndex());
 }
 
 TEST_F(AppFlowTest, ATapAnywhereOnTheSplashScreenGoesOnOnceLoaded) {

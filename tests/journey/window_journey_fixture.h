@@ -16,6 +16,7 @@
 
 #include "backend_env.h"
 #include "engine/image.h"
+#include "platform/base64.h"
 #include "platform/settings_store.h"
 #include "server_process.h"
 #include "window_journey.h"
@@ -30,6 +31,41 @@ inline constexpr const char* kIntroToMenu =
     "tap 640 600\n"  // the splash
     "wait 1\n";
 
+inline nlohmann::json ReadJson(const fs::path& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return nlohmann::json::parse(text.str(), nullptr, false);
+}
+
+// The project's own server seed, for a journey's server to start from.
+inline nlohmann::json ProjectSeed() { return ReadJson(std::string(HISTORIAS_ROOT) + "/server/seed.json"); }
+
+// A PNG of one colour, in base64, as stories' thumbnails are stored.
+inline std::string ThumbOf(engine::Rgba8 colour) {
+  const std::vector<uint8_t> png = engine::Image(64, 36, colour).EncodePng();
+  return platform::Base64Encode(std::string(png.begin(), png.end()));
+}
+
+// Steps from the main menu through the side menu's account form, the answer awaited.
+namespace steps {
+constexpr const char* kSideMenu = "tap 64 64\n";        // the hamburger, on the main menu and in the film maker
+constexpr const char* kSideRegister = "tap 210 500\n";  // its "REGISTRATE!"
+constexpr const char* kHaveAccount = "tap 430 658\n";   // "Ya tengo cuenta" under the form
+constexpr const char* kUserName = "tap 680 160\n";
+constexpr const char* kEmail = "tap 680 248\n";
+constexpr const char* kPassword = "tap 680 336\n";
+constexpr const char* kSend = "tap 640 436\n";          // "¡Registrarme!" or "Ingresar"
+inline std::string Register(const std::string& name, const std::string& email, const std::string& password) {
+  return std::string(kSideMenu) + "wait 0.5\n" + kSideRegister + "wait 1\n" + kUserName + "type " + name + "\n" + kEmail +
+         "type " + email + "\n" + kPassword + "type " + password + "\n" + kSend + "wait 12\n";
+}
+inline std::string SignIn(const std::string& email, const std::string& password) {
+  return std::string(kSideMenu) + "wait 0.5\n" + kSideRegister + "wait 1\n" + kHaveAccount + "wait 1\n" + kEmail + "type " +
+         email + "\n" + kPassword + "type " + password + "\n" + kSend + "wait 8\n";
+}
+}  // namespace steps
+
 class WindowJourney : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -37,7 +73,7 @@ class WindowJourney : public ::testing::Test {
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     dir = pattern;
     std::string error;
-    ASSERT_TRUE(x.Start(dir, 1280, 720, &error)) << error;
+    ASSERT_TRUE(x.Start(dir, screenWidth, screenHeight, &error)) << error;
   }
   // A failed journey keeps its screenshots and logs for a look (any journey, with
   // HISTORIAS_JOURNEY_KEEP=1).
@@ -142,6 +178,11 @@ class WindowJourney : public ::testing::Test {
                             (dir / "xdotool.log").string() + " 2>&1";
     return text.find('\'') == std::string::npos && std::system(cmd.c_str()) == 0;
   }
+  // Keys pressed through the X server in the focused window (xdotool's key names).
+  bool Key(const std::string& keys) {
+    const std::string cmd = "DISPLAY=" + x.Display() + " xdotool key " + keys + " >>" + (dir / "xdotool.log").string() + " 2>&1";
+    return std::system(cmd.c_str()) == 0;
+  }
   fs::path Home() const { return dir / "home"; }
   std::string Log(const std::string& name) const {
     std::ifstream in(dir / (name + ".log"));
@@ -150,6 +191,7 @@ class WindowJourney : public ::testing::Test {
     return text.str();
   }
 
+  int screenWidth = 1280, screenHeight = 720;  // the X server's screen; set before SetUp
   std::string renderer = "gl";  // the accelerated renderer (Mesa here)
   bool videos = false;          // the main menu's challenge video
   bool ownHome = false;         // HOME (and so the Pictures folder) in the journey's folder

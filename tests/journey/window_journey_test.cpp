@@ -28,22 +28,11 @@ namespace {
 namespace fs = std::filesystem;
 using journey::Box;
 using journey::BothRenderers;
+using journey::ReadJson;
+using journey::ThumbOf;
 using journey::WindowJourney;
 
 constexpr engine::Rgba8 kWinnerColours[] = {{250, 120, 20, 255}, {20, 200, 230, 255}, {230, 30, 160, 255}};
-
-nlohmann::json ReadJson(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  return nlohmann::json::parse(text.str(), nullptr, false);
-}
-
-// A PNG of one colour, in base64, as stories' thumbnails are stored.
-std::string ThumbOf(engine::Rgba8 colour) {
-  const std::vector<uint8_t> png = engine::Image(64, 36, colour).EncodePng();
-  return platform::Base64Encode(std::string(png.begin(), png.end()));
-}
 
 // ------------------------------------------------------------------------------- first start
 
