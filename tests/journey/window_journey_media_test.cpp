@@ -63,7 +63,7 @@ constexpr int kListoX = 640, kListoY = 529;        // the gate's "Listo"
 const Box kGateQuestion{500, 198, 280, 52};        // "¿Cuánto es..."
 const Box kCameraButton{1150, 190, 30, 30};
 const Box kWrongTitle{520, 52, 240, 54};           // "Incorrecto"
-const Box kSheetTitle{430, 190, 420, 42};          // "Compartí tu historia"
+const Box kSheetTitle{430, 190, 420, 42};          // "Compartí tu escena"
 const Box kSheetButtons{290, 440, 700, 72};        // "Copiar ruta", "Abrir carpeta", "Cerrar"
 }  // namespace media
 

@@ -304,9 +304,9 @@ TEST(PhotoShareTexts, TheBackendsTextsReplaceTheDefaults) {
   app.engine.Step(0.01);
   EXPECT_EQ(photo->share.subject, "Mirel World");  // until the record arrives
   ASSERT_TRUE(app.Until([&] { return photo->share.subject != "Mirel World"; }));
-  EXPECT_EQ(photo->share.subject, "¡Mirá la historia que hice!");
-  EXPECT_EQ(photo->share.title, "Compartí tu historia");
-  EXPECT_EQ(photo->share.text, "Hice esta historia en Historias. ¡Descargá la app y creá la tuya!");
+  EXPECT_EQ(photo->share.subject, "¡Mirá la escena que hice!");
+  EXPECT_EQ(photo->share.title, "Compartí tu escena");
+  EXPECT_EQ(photo->share.text, "Hice esta escena en Historias. ¡Descargá la app y creá la tuya!");
 }
 
 }  // namespace
