@@ -321,8 +321,9 @@ UsersStories* BuildUsersStoriesPanel(engine::Node* parent) {
   stories->titleField = title;
   stories->themeName = ui::Label(ui::Pinned(face, "ThemeName", {0.0f, 1.0f}, {560, 36}, {40, -66}), "",
                                  ui::TextRole::Body, engine::TextAnchor::MiddleLeft);
-  ui::Button* tab = ui::MakeButton(face, "Tab", ui::ButtonSpec().Text("Ver Últimas").Toned(ui::Tone::Secondary)
-                                                    .Sized({250, 64}).At({1.0f, 1.0f}, {-290, -22})
+  // Made to the width of the longer of its two texts, so that neither runs past the pill's ends.
+  ui::Button* tab = ui::MakeButton(face, "Tab", ui::ButtonSpec().Text("Ver Destacadas").Toned(ui::Tone::Secondary)
+                                                    .Sized({0, 64}).At({1.0f, 1.0f}, {-290, -22})
                                                     .Sounds(ui::Sound::Click));
   stories->tabButton = tab;
   stories->tabButtonField = tab->GetLabel();

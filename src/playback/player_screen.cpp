@@ -73,7 +73,9 @@ void PlayerScreen::Start() {
     }
   }
   ShowLikes();
-  if (FirebaseAuthManager* client = Client()) {
+  // A story kept only on the device is in no challenge: the server holds no count for it.
+  FirebaseAuthManager* client = shown_->themeId.empty() ? nullptr : Client();
+  if (client) {
     engine::Ref<PlayerScreen> self(this);
     auto film = shown_;
     client->UpdateLikeFilmDataFromServer(shown_->themeId, shown_->id, [self, film](int likes) {

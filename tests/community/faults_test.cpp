@@ -124,6 +124,25 @@ TEST_F(Faults, TheAuthorShownIsTheOpenFilmsEvenWhenAnotherNameArrivesLate) {
   EXPECT_EQ(screen->username->text, "Clara");
 }
 
+TEST_F(Faults, AStoryKeptOnTheDeviceOpensWithoutAskingTheServerForItsLikes) {
+  CommunityApp app(config);
+  app.Screen();
+  app.films->currentFilmData = std::make_shared<ScenesData::FilmData>();
+  app.films->currentFilmData->id = "7";
+  app.films->currentFilmData->name = "Mi historia";
+  app.films->currentFDataID = "7";
+  const size_t sent = app.client->RequestCount();
+  PlayerScreen* screen = nullptr;
+  const std::string log = Logged([&] {
+    screen = BuildPlayerScreen(app.engine);
+    app.Settle();
+  });
+  EXPECT_TRUE(screen->isMine);
+  EXPECT_EQ(screen->likesField->text, "0");
+  EXPECT_EQ(app.client->RequestCount(), sent);
+  EXPECT_EQ(log.find("invalid path"), std::string::npos) << log;
+}
+
 TEST_F(Faults, AnotherStoryOpenedFromTheFilmMakerStartsOnAFreshStage) {
   CommunityApp app(config);
   app.MakeFilm("Primera", 2);

@@ -112,6 +112,9 @@ TEST_F(PanelsTest, ChallengeStoriesShowTheirBadgesAndTheOrderTabAsksForPageZeroE
     EXPECT_EQ(app.themes->showType, s.type);
     EXPECT_EQ(stories->titleField->text, s.title);
     EXPECT_EQ(stories->tabButtonField->text, s.tab);
+    Frames(app, 1);
+    EXPECT_LE(stories->tabButtonField->PreferredSize().x, stories->tabButtonField->GetRectTransform()->LocalRect().w)
+        << s.tab << " runs past its button";
     EXPECT_EQ(stories->moreStories->id, 0);
     EXPECT_EQ(app.client->RequestCount(), sent + 1);  // page 0, in the new order
     app.Settle();
