@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/data.h"
 #include "app/events.h"
 #include "platform/data_folder.h"
 #include "platform/json.h"
@@ -115,8 +114,7 @@ void Items::LoadConfigured(const std::filesystem::path& dataDir) {
   if (auto fin = ReadList(dataDir / "fin.json", false)) {
     auto f = std::make_shared<SOIconData>();
     if (ReadCommon(*fin, *f)) {
-      if (loadPictures) f->SetIcon(Data::Packs());
-      finItem = std::move(f);
+      finItem = std::move(f);  // its picture comes when a palette or the stage draws it
     } else {
       platform::Log::Warning("Items: the end sign record is malformed");
     }
@@ -138,7 +136,6 @@ void Items::AddItems(const std::vector<Categories>& categories) {
         auto r = std::make_shared<SOIconData>();
         r->itemData = item;
         r->itemName = "objects/" + item->partName;
-        if (loadPictures) r->SetIcon(Data::Packs());
         props.push_back(std::move(r));
       }
     }
@@ -149,7 +146,6 @@ void Items::AddItems(const std::vector<Categories>& categories) {
         r->itemData = item;
         r->id = item->id;
         r->itemName = "Backgrounds/" + item->partName;
-        if (loadPictures) r->SetIcon(Data::Packs());
         bgs.push_back(std::move(r));
       }
     }

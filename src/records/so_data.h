@@ -37,14 +37,19 @@ struct SOData {
   // Item names come inside other users' films: only names of packaged pictures are looked up
   // (relative, no "..", no backslash, no drive, no NUL); anything else is never a path.
   static bool IsPackagedName(const std::string& itemName);
-  // The app's own picture for a name; empty for a missing or refused one.
-  static engine::TexturePtr LoadPackaged(const std::string& itemName);
+  // The app's own picture for a name; empty for a missing or refused one. With a width, an SVG
+  // is rasterized that wide (its height follows); raster pictures come as they are.
+  static engine::TexturePtr LoadPackaged(const std::string& itemName, int width = 0);
+  // The width to rasterize a picture drawn `pixels` wide: widths come in steps, so cells of
+  // nearly one size share one rasterization. 0 (its own size) when not laid out yet.
+  static int PreviewWidth(float pixels);
 
 
  protected:
   // The picture of a record: from its item's asset pack (through `packs`, the app state's pack
   // store; none: no pack pictures) when it has one, else packaged.
-  static engine::TexturePtr FindPicture(const std::string& itemName, const ItemData* item, PackSprites* packs);
+  static engine::TexturePtr FindPicture(const std::string& itemName, const ItemData* item, PackSprites* packs,
+                                        int width = 0);
 };
 
 struct SOAvatarData : SOData {
@@ -55,12 +60,19 @@ struct SOAvatarData : SOData {
   std::shared_ptr<SOData> Clone() const override { return std::make_shared<SOAvatarData>(*this); }
 };
 
+// A catalogue's prop and background records come without their pictures: a catalogue holds
+// dozens of large ones and a start draws none of them. Whatever draws one asks for it: the
+// stage at its own size (LoadIcon), a palette or market cell at the cell's width (IconAt).
 struct SOIconData : SOData {
   engine::TexturePtr icon;
   std::shared_ptr<ItemData> itemData;
 
   std::shared_ptr<SOData> Clone() const override { return std::make_shared<SOIconData>(*this); }
   void SetIcon(PackSprites* packs);
+  // The picture, looked up the first time (kept in `icon`).
+  const engine::TexturePtr& LoadIcon(PackSprites* packs);
+  // The picture rasterized `width` pixels wide (0: its own size); not kept in `icon`.
+  engine::TexturePtr IconAt(PackSprites* packs, int width) const;
   engine::TexturePtr SetRealIcon() const;
   static std::string GetRealImageFor(const std::string& itemName);
 };
@@ -75,6 +87,9 @@ struct SOBGData : SOData {
   std::shared_ptr<ItemData> itemData;
   std::shared_ptr<SOData> Clone() const override { return std::make_shared<SOBGData>(*this); }
   void SetIcon(PackSprites* packs);
+  // As SOIconData's.
+  const engine::TexturePtr& LoadIcon(PackSprites* packs);
+  engine::TexturePtr IconAt(PackSprites* packs, int width) const;
 };
 
 struct SOExpData : SOData {
