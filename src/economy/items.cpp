@@ -76,7 +76,7 @@ void Items::LoadConfigured(const std::filesystem::path& dataDir) {
         continue;
       }
       e->clip = platform::GetString(j, "clip", "head/" + e->itemName);
-      if (loadPictures) e->icon = SOData::LoadPackaged(platform::GetString(j, "icon"));
+      e->iconPath = platform::GetString(j, "icon");
       expressions.push_back(std::move(e));
     }
   }
@@ -92,7 +92,7 @@ void Items::LoadConfigured(const std::filesystem::path& dataDir) {
       a->type = type;
       a->expressionID = static_cast<int>(platform::GetInt(j, "expressionID", 0));
       a->clip = platform::GetString(j, "clip", "body/" + Lower(SOActionData::TypeName(type)));
-      if (loadPictures) a->icon = SOData::LoadPackaged(platform::GetString(j, "icon"));
+      a->iconPath = platform::GetString(j, "icon");
       actions.push_back(std::move(a));
     }
   }
@@ -106,7 +106,6 @@ void Items::LoadConfigured(const std::filesystem::path& dataDir) {
           continue;
         }
         a->iconPath = platform::GetString(j, "icon");
-        if (loadPictures) a->icon = SOData::LoadPackaged(a->iconPath);
         avatars.push_back(std::move(a));
       }
     }

@@ -20,14 +20,10 @@ class Items : public engine::Component {
   std::vector<std::shared_ptr<SOBGData>> backgrounds;
   std::vector<std::shared_ptr<SOAvatarData>> avatars;
   std::shared_ptr<SOIconData> finItem;
-  // False: the actions, expressions and preset characters come without their pictures, for a
-  // caller that shows none of them (the video export draws one film, not the palettes).
-  bool loadPictures = true;
-
   // Reads the shipped lists from `dataDir` (actions.json, expressions.json, avatars.json,
   // fin.json). A missing file gives an empty list (logged); a malformed entry is skipped.
-  // Pictures load at once (with loadPictures), but the end sign's, which comes when drawn; a
-  // missing picture is an empty one.
+  // The records come without their pictures: each is loaded when something first shows it
+  // (LoadIcon); a missing picture is an empty one.
   void LoadConfigured(const std::filesystem::path& dataDir);
 
   std::shared_ptr<SOBGData> GetBackground(int id) const;

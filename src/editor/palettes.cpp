@@ -304,7 +304,7 @@ void UIActions::Clicked(const std::shared_ptr<SOData>& data) {
 void ActionButton::Init(UIActions* owner, const std::shared_ptr<SOActionData>& action, int) {
   panel = owner;
   data = action;
-  if (image && action) image->sprite = action->icon;
+  if (image && action) image->sprite = action->LoadIcon();
 }
 
 void ActionButton::Init(UIActions* owner, const std::shared_ptr<SOExpData>& expression, int id) {
@@ -312,7 +312,7 @@ void ActionButton::Init(UIActions* owner, const std::shared_ptr<SOExpData>& expr
   data = expression;
   if (!expression) return;
   expression->id = id;
-  if (image) image->sprite = expression->icon;
+  if (image) image->sprite = expression->LoadIcon();
 }
 
 void ActionButton::Clicked() {

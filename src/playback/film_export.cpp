@@ -78,7 +78,6 @@ FilmExportResult ExportFilm(const FilmExportOptions& o) {
   engine::Node* app = engine.CreateNode("App");
   Data* data = app->AddComponent<Data>(Data::Config{});
   auto* items = app->AddComponent<Items>();
-  items->loadPictures = false;  // the stage loads the pictures of what it shows
   items->LoadConfigured(assets + "/data");
   items->AddShippedItems(assets + "/data/catalogue.json");
   auto* customizer = app->AddComponent<Customizer>();

@@ -34,6 +34,11 @@ engine::TexturePtr SOData::LoadPackaged(const std::string& itemName, int width) 
   return engine::Resources::Default().LoadTexture(itemName, std::max(width, 0), 0);
 }
 
+const engine::TexturePtr& SOData::LoadOnce(engine::TexturePtr& icon, const std::string& path) {
+  if (!icon && !path.empty()) icon = LoadPackaged(path);
+  return icon;
+}
+
 int SOData::PreviewWidth(float pixels) {
   constexpr int kStep = 32;
   if (!(pixels >= 1.0f)) return 0;

@@ -40,6 +40,8 @@ struct SOData {
   // The app's own picture for a name; empty for a missing or refused one. With a width, an SVG
   // is rasterized that wide (its height follows); raster pictures come as they are.
   static engine::TexturePtr LoadPackaged(const std::string& itemName, int width = 0);
+  // `icon`, loaded from `path` the first time it is asked for (a missing one is looked for again).
+  static const engine::TexturePtr& LoadOnce(engine::TexturePtr& icon, const std::string& path);
   // The width to rasterize a picture drawn `pixels` wide: widths come in steps, so cells of
   // nearly one size share one rasterization. 0 (its own size) when not laid out yet.
   static int PreviewWidth(float pixels);
@@ -58,6 +60,9 @@ struct SOAvatarData : SOData {
   engine::Rect renderRect{0.0f, 0.0f, 1.0f, 1.0f};  // its part of renderTexture (0..1, top-left)
   std::string iconPath;  // the preset's picture path in the configured list
   std::shared_ptr<SOData> Clone() const override { return std::make_shared<SOAvatarData>(*this); }
+  // The still picture: a capture of the character once taken, else the shipped one, loaded
+  // when first shown.
+  const engine::TexturePtr& LoadIcon() { return LoadOnce(icon, iconPath); }
 };
 
 // A catalogue's prop and background records come without their pictures: a catalogue holds
@@ -94,8 +99,10 @@ struct SOBGData : SOData {
 
 struct SOExpData : SOData {
   engine::TexturePtr icon;
+  std::string iconPath;  // in the configured list; loaded when its palette first shows it
   std::string clip;  // head animator state, "head/" + expression name
   std::shared_ptr<SOData> Clone() const override { return std::make_shared<SOExpData>(*this); }
+  const engine::TexturePtr& LoadIcon() { return LoadOnce(icon, iconPath); }
 };
 
 struct SOActionData : SOData {
@@ -109,10 +116,12 @@ struct SOActionData : SOData {
 
   int expressionID = 0;
   engine::TexturePtr icon;
+  std::string iconPath;  // as SOExpData's
   types type = types::IDLE;
   std::string clip;  // body animator state, "body/" + the lower-case type name
 
   std::shared_ptr<SOData> Clone() const override { return std::make_shared<SOActionData>(*this); }
+  const engine::TexturePtr& LoadIcon() { return LoadOnce(icon, iconPath); }
   // "IDLE".."WOW_HEAD" and back; nothing for an unknown name.
   static const char* TypeName(types type);
   static bool TypeFromName(const std::string& name, types* out);

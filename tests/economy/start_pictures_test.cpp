@@ -82,6 +82,16 @@ TEST_F(StartPictures, TheStartDecodesOnlyTheCataloguePicturesItDrawsAndAPaletteI
   EXPECT_EQ(Decoded(), (std::set<std::string>{"Backgrounds/beach", "Backgrounds/park"}));
   for (const auto& s : items.stickers) EXPECT_FALSE(s->icon) << s->itemName;
   for (const auto& b : items.backgrounds) EXPECT_FALSE(b->icon) << b->itemName;
+  // Nor the other palettes' pictures: the actions, the faces, the preset characters' stills.
+  std::vector<std::string> stills;
+  for (const auto& a : items.actions) stills.push_back(a->iconPath);
+  for (const auto& e : items.expressions) stills.push_back(e->iconPath);
+  for (const auto& a : items.avatars) stills.push_back(a->iconPath);
+  ASSERT_GT(stills.size(), 30u);
+  for (const std::string& path : stills) {
+    EXPECT_FALSE(path.empty());
+    EXPECT_FALSE(engine::Resources::Default().Holds(path)) << path;
+  }
 
   // The film maker: the stage draws its background at its own size.
   Show("Game");
@@ -119,6 +129,18 @@ TEST_F(StartPictures, TheStartDecodesOnlyTheCataloguePicturesItDrawsAndAPaletteI
   EXPECT_GT(colours.size(), 8u);
   // The palette's small pictures are not the stage's: no prop has its full-size one yet.
   for (const auto& s : items.stickers) EXPECT_FALSE(s->icon) << s->itemName;
+
+  // The actions' palette shows theirs.
+  ui->actions->SetActive(true);
+  engine->RunFrame();
+  size_t actions = 0;
+  for (engine::Node* n : ui->actions->container->Children())
+    if (auto* b = n->GetComponent<ActionButton>()) {
+      EXPECT_TRUE(b->image->sprite);
+      ++actions;
+    }
+  EXPECT_EQ(actions, items.actions.size());
+  ui->actions->Close();
 
   // A tap puts the prop on the stage at its own size.
   ASSERT_EQ(buttons[0]->data->itemName, "objects/cat");
