@@ -125,9 +125,9 @@ size_t CountNodes(const engine::Node& node) {
 void ScriptPlayer::Mark(const std::string& text) const {
   size_t nodes = 0;
   for (const engine::Node* root : engine_.RootNodes()) nodes += CountNodes(*root);
-  std::printf("mark %s textures=%ld device_textures=%ld text_strings=%zu nodes=%zu\n", text.c_str(),
+  std::printf("mark %s textures=%ld device_textures=%ld text_strings=%zu nodes=%zu resident_kib=%ld\n", text.c_str(),
               engine::Texture::LiveCount(), engine::Texture::OnDeviceCount(), engine::TextCache::Default().CachedStrings(),
-              nodes);
+              nodes, platform::ResidentKiB());
   std::fflush(stdout);
 }
 

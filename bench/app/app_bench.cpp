@@ -160,7 +160,7 @@ void BM_ColdStartToMainMenu(benchmark::State& state) {
     return;
   }
   std::ofstream(work.path() / "start.txt") << kColdStartScript << "screenshot " << (work.path() / "menu.png").string() << "\n";
-  std::vector<double> menu, firstFrame, bare;
+  std::vector<double> menu, firstFrame, bare, residentMiB, pictures;
   int run = 0;
   for (auto _ : state) {
     const path data = work.path() / ("data" + std::to_string(run++));  // every start a first start
@@ -174,6 +174,11 @@ void BM_ColdStartToMainMenu(benchmark::State& state) {
       break;
     }
     menu.push_back(mark->second);
+    long textures = 0, resident = 0;
+    std::sscanf(mark->first.c_str(), "mark menu textures=%ld device_textures=%*d text_strings=%*d nodes=%*d resident_kib=%ld",
+                &textures, &resident);
+    pictures.push_back(static_cast<double>(textures));
+    residentMiB.push_back(static_cast<double>(resident) / 1024.0);
 
     std::vector<std::string> first{APP_BINARY, "--frames", "1", "--data-dir", (data.string() + "-frame")};
     if (!window) first.insert(first.begin() + 1, "--headless");
@@ -199,6 +204,8 @@ void BM_ColdStartToMainMenu(benchmark::State& state) {
   state.counters["menu_median_ms"] = Median(menu);
   state.counters["first_frame_median_ms"] = Median(firstFrame);
   state.counters["bare_sdl_median_ms"] = Median(bare);
+  state.counters["menu_rss_median_MiB"] = Median(residentMiB);
+  state.counters["menu_pictures"] = Median(pictures);
   state.counters["ratio"] = Median(menu) / 1000.0;
   if (!window) state.counters["goal"] = 1.0;
 }

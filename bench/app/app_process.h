@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "../../tests/platform/temp_dir.h"
+#include "platform/process.h"
 
 extern char** environ;
 
@@ -153,16 +154,7 @@ class LocalServer {
 };
 
 // What the kernel says of a running process: resident size (KiB) and open file descriptors.
-inline long ResidentKiB(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  std::string key;
-  long value = 0;
-  while (in >> key) {
-    if (key == "VmRSS:" && in >> value) return value;
-    in.ignore(1 << 12, '\n');
-  }
-  return 0;
-}
+inline long ResidentKiB(pid_t pid) { return platform::ResidentKiB(pid); }
 inline long OpenFiles(pid_t pid) {
   std::error_code ec;
   long n = 0;

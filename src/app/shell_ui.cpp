@@ -45,7 +45,7 @@ engine::Node* ScreenCanvas(engine::Engine& engine, const std::string& name, int 
 void Backdrop(engine::Node* canvas, const char* picture) {
   engine::Node* n = ui::Box(canvas, "Backdrop");
   auto* image = n->AddComponent<engine::UIImage>();
-  image->SetSpritePath(picture);
+  image->SetSpritePathToFit(picture);
   image->raycastTarget = false;
   if (!image->sprite) image->color = kSky;
 }

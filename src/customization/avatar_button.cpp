@@ -23,7 +23,8 @@ void AvatarButton::ShowPicture() {
     live->GetNode()->SetActive(isLive);
   }
   if (image) {
-    image->sprite = data ? data->icon : nullptr;
+    // The still picture is only loaded when it is what shows.
+    image->sprite = !data ? nullptr : isLive ? data->icon : data->LoadIcon();
     image->GetNode()->SetActive(!isLive);
   }
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/data.h"
 #include "app/events.h"
 #include "platform/data_folder.h"
 #include "platform/json.h"
@@ -77,7 +76,7 @@ void Items::LoadConfigured(const std::filesystem::path& dataDir) {
         continue;
       }
       e->clip = platform::GetString(j, "clip", "head/" + e->itemName);
-      if (loadPictures) e->icon = SOData::LoadPackaged(platform::GetString(j, "icon"));
+      e->iconPath = platform::GetString(j, "icon");
       expressions.push_back(std::move(e));
     }
   }
@@ -93,7 +92,7 @@ void Items::LoadConfigured(const std::filesystem::path& dataDir) {
       a->type = type;
       a->expressionID = static_cast<int>(platform::GetInt(j, "expressionID", 0));
       a->clip = platform::GetString(j, "clip", "body/" + Lower(SOActionData::TypeName(type)));
-      if (loadPictures) a->icon = SOData::LoadPackaged(platform::GetString(j, "icon"));
+      a->iconPath = platform::GetString(j, "icon");
       actions.push_back(std::move(a));
     }
   }
@@ -107,7 +106,6 @@ void Items::LoadConfigured(const std::filesystem::path& dataDir) {
           continue;
         }
         a->iconPath = platform::GetString(j, "icon");
-        if (loadPictures) a->icon = SOData::LoadPackaged(a->iconPath);
         avatars.push_back(std::move(a));
       }
     }
@@ -115,8 +113,7 @@ void Items::LoadConfigured(const std::filesystem::path& dataDir) {
   if (auto fin = ReadList(dataDir / "fin.json", false)) {
     auto f = std::make_shared<SOIconData>();
     if (ReadCommon(*fin, *f)) {
-      if (loadPictures) f->SetIcon(Data::Packs());
-      finItem = std::move(f);
+      finItem = std::move(f);  // its picture comes when a palette or the stage draws it
     } else {
       platform::Log::Warning("Items: the end sign record is malformed");
     }
@@ -138,7 +135,6 @@ void Items::AddItems(const std::vector<Categories>& categories) {
         auto r = std::make_shared<SOIconData>();
         r->itemData = item;
         r->itemName = "objects/" + item->partName;
-        if (loadPictures) r->SetIcon(Data::Packs());
         props.push_back(std::move(r));
       }
     }
@@ -149,7 +145,6 @@ void Items::AddItems(const std::vector<Categories>& categories) {
         r->itemData = item;
         r->id = item->id;
         r->itemName = "Backgrounds/" + item->partName;
-        if (loadPictures) r->SetIcon(Data::Packs());
         bgs.push_back(std::move(r));
       }
     }

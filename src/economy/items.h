@@ -20,13 +20,10 @@ class Items : public engine::Component {
   std::vector<std::shared_ptr<SOBGData>> backgrounds;
   std::vector<std::shared_ptr<SOAvatarData>> avatars;
   std::shared_ptr<SOIconData> finItem;
-  // False: the records come without their pictures (icons), for a caller that shows only a
-  // few of them and loads those itself (the video export draws one film, not the palettes).
-  bool loadPictures = true;
-
   // Reads the shipped lists from `dataDir` (actions.json, expressions.json, avatars.json,
   // fin.json). A missing file gives an empty list (logged); a malformed entry is skipped.
-  // Pictures load at once (with loadPictures); a missing picture is an empty one.
+  // The records come without their pictures: each is loaded when something first shows it
+  // (LoadIcon); a missing picture is an empty one.
   void LoadConfigured(const std::filesystem::path& dataDir);
 
   std::shared_ptr<SOBGData> GetBackground(int id) const;
@@ -36,7 +33,7 @@ class Items : public engine::Component {
 
   // Builds the prop and background records of every catalogue, active or not, then raises
   // AllLoaded. The two lists are rebuilt on each call, so a pack that loads later does not
-  // leave every prop in the palettes twice.
+  // leave every prop in the palettes twice. The records come without pictures (LoadIcon).
   void AddItems(const std::vector<Categories>& categories);
   // AddItems with the catalogues that ship with the app (assets/data/catalogue.json), so the
   // palettes are full before, or without, the backend's answer. False when the file is unusable.

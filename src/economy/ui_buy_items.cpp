@@ -9,7 +9,6 @@
 #include "economy/inventory.h"
 #include "engine/engine.h"
 #include "engine/node.h"
-#include "engine/resources.h"
 #include "engine/ui_image.h"
 #include "engine/ui_text.h"
 #include "platform/log.h"
@@ -53,12 +52,8 @@ engine::TexturePtr UIBuyItems::Picture(const ItemData& item) { return Picture(it
 
 engine::TexturePtr UIBuyItems::Picture(const ItemData& item, int width) {
   const std::string path = PicturePath(item);
-  if (item.bundleName.empty()) {
-    if (width <= 0) return SOData::LoadPackaged(path);
-    // The same names as the stage's pictures, never one from outside the app's own.
-    if (!SOData::IsPackagedName(path)) return SOData::LoadPackaged(path);
-    return engine::Resources::Default().LoadTexture(path, width, 0);
-  }
+  // The same names as the stage's pictures, never one from outside the app's own.
+  if (item.bundleName.empty()) return SOData::LoadPackaged(path, width);
   Data* data = Data::Instance();
   if (!data || !data->bundlesManager) return nullptr;
   return data->bundlesManager->LoadSprite(item.bundleName, path);
@@ -71,7 +66,7 @@ void UIBuyItems::Open(std::function<void(bool)> onConfirm, const std::shared_ptr
   if (!item) return;
   if (thumb) {
     // A missing picture leaves the thumb empty; the purchase still works.
-    thumb->sprite = Picture(*item);
+    thumb->sprite = Picture(*item, SOData::PreviewWidth(thumb->GetRectTransform()->ScreenRect().w));
     thumb->color = thumb->sprite ? engine::Color{1, 1, 1, 1} : engine::Color{1, 1, 1, 0};
   }
   if (priceField) priceField->text = std::to_string(item->price);

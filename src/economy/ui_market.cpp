@@ -1,7 +1,6 @@
 #include "economy/ui_market.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "app/data.h"
 #include "app/events.h"
@@ -13,6 +12,7 @@
 #include "engine/ui_scroll_view.h"
 #include "engine/ui_image.h"
 #include "engine/ui_text.h"
+#include "records/so_data.h"
 #include "ui/kit.h"
 
 namespace {
@@ -29,15 +29,6 @@ bool OnShelf(const ItemData& item, UIMarket::Shelf shelf) {
 bool Owned(const ItemData& item) {
   Data* data = Data::Instance();
   return data && data->inventory && data->inventory->CanUse(item);
-}
-
-// Preview widths come in steps, so cells of nearly one size share their rasterized pictures.
-// Not laid out yet (no size): the picture at its own size.
-int PreviewWidth(float pixels) {
-  constexpr int kStep = 32;
-  if (pixels < 1.0f) return 0;
-  const int w = static_cast<int>(std::ceil(pixels / kStep)) * kStep;
-  return std::min(w, 1024);
 }
 
 engine::Rect ScreenRectOf(const engine::Node* node) {
@@ -68,9 +59,8 @@ void MarketButton::LoadPicture() {
   if (hasPicture_) return;
   hasPicture_ = true;
   if (!image || !item) return;
-  // Props and backgrounds share the stage's pictures, loaded with the catalogue; a garment's
-  // preview is only ever shown small, so it is rasterized at the size of its cell.
-  const int width = item->type == ItemData::types::CLOTH ? PreviewWidth(ScreenRectOf(image->GetNode()).w) : 0;
+  // Rasterized at the size of its cell (the palettes' cells share them when as wide).
+  const int width = SOData::PreviewWidth(ScreenRectOf(image->GetNode()).w);
   image->sprite = UIBuyItems::Picture(*item, width);
   image->color = image->sprite ? engine::Color{1, 1, 1, 1} : engine::Color{1, 1, 1, 0};
 }

@@ -58,6 +58,12 @@ bool ShowItem(engine::UIImage* image, engine::UIImage* background, PriceSignal* 
   return true;
 }
 
+// The width a button's picture is drawn at, to rasterize it no larger.
+int DrawnWidth(const engine::UIImage* image) {
+  const auto* rect = image ? image->GetNode()->GetComponent<engine::RectTransform>() : nullptr;
+  return SOData::PreviewWidth(rect ? rect->ScreenRect().w : 0.0f);
+}
+
 void ShowOwned(engine::UIImage* background, PriceSignal* priceSignal, engine::Color color) {
   ShowBadge(priceSignal, false);
   if (background) {
@@ -146,9 +152,9 @@ void ObjectButton::Init(UIObjects* owner, const std::shared_ptr<SOIconData>& rec
   panel = owner;
   data = record;
   if (!data) return;
-  data->SetIcon(Data::Packs());
   hasItem = UIPalette::Owns(data->itemData.get());
-  if (!ShowItem(image, background, priceSignal, data->icon, data->itemData.get(), hasItem, color, alphaValue))
+  const engine::TexturePtr icon = data->IconAt(Data::Packs(), DrawnWidth(image));
+  if (!ShowItem(image, background, priceSignal, icon, data->itemData.get(), hasItem, color, alphaValue))
     GetNode()->Destroy();
 }
 
@@ -192,7 +198,8 @@ void BGButton::Init(UIBackgrounds* owner, const std::shared_ptr<SOBGData>& recor
   data = record;
   if (!data) return;
   hasItem = UIPalette::Owns(data->itemData.get());
-  if (!ShowItem(image, background, priceSignal, data->icon, data->itemData.get(), hasItem, color, alphaValue))
+  const engine::TexturePtr icon = data->IconAt(Data::Packs(), DrawnWidth(image));
+  if (!ShowItem(image, background, priceSignal, icon, data->itemData.get(), hasItem, color, alphaValue))
     GetNode()->Destroy();
 }
 
@@ -297,7 +304,7 @@ void UIActions::Clicked(const std::shared_ptr<SOData>& data) {
 void ActionButton::Init(UIActions* owner, const std::shared_ptr<SOActionData>& action, int) {
   panel = owner;
   data = action;
-  if (image && action) image->sprite = action->icon;
+  if (image && action) image->sprite = action->LoadIcon();
 }
 
 void ActionButton::Init(UIActions* owner, const std::shared_ptr<SOExpData>& expression, int id) {
@@ -305,7 +312,7 @@ void ActionButton::Init(UIActions* owner, const std::shared_ptr<SOExpData>& expr
   data = expression;
   if (!expression) return;
   expression->id = id;
-  if (image) image->sprite = expression->icon;
+  if (image) image->sprite = expression->LoadIcon();
 }
 
 void ActionButton::Clicked() {

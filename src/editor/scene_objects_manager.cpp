@@ -69,7 +69,9 @@ void SceneObjectsManager::AddSceneObject(const std::shared_ptr<SOData>& data) {
 void SceneObjectsManager::SetBackground(const std::shared_ptr<SOBGData>& data) {
   std::shared_ptr<SOBGData> found;
   if (const Data* app = Data::Instance(); app && app->items) found = app->items->GetBackground(data->id);
-  if (!found) {
+  if (found) {
+    found->LoadIcon(Data::Packs());  // the catalogue's record is drawn for the first time here
+  } else {
     // A background the catalogue does not (yet) know keeps its id, so writing the stage back
     // does not turn the keyframe's background into another one; nothing is shown for it.
     platform::Log::Info("SceneObjectsManager: background " + std::to_string(data->id) + " is not in the catalogue");

@@ -172,6 +172,14 @@ std::optional<std::string> Resources::ReadText(std::string_view path) const {
   return std::string(bytes->begin(), bytes->end());
 }
 
+bool Resources::Holds(std::string_view path) const {
+  // Keys are "path\nWxH": the sizes of one path sit together, after the path and its newline.
+  const std::string prefix = std::string(path) + '\n';
+  for (auto it = cache_.lower_bound(prefix); it != cache_.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it)
+    if (it->second) return true;
+  return false;
+}
+
 void Resources::ClearCache() {
   cache_.clear();
   reported_.clear();

@@ -50,6 +50,8 @@ class Resources {
 
   // How many times an SVG was rasterized (the cache makes repeats free).
   int RasterizeCount() const { return rasterizeCount_; }
+  // Whether a picture of this path, at any size, is decoded and cached.
+  bool Holds(std::string_view path) const;
   void ClearCache();
 
  private:

@@ -1,6 +1,7 @@
 #include "engine/ui_image.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/resources.h"
 
@@ -8,7 +9,38 @@ namespace engine {
 
 void UIImage::SetSpritePath(const std::string& path) { sprite = Resources::Default().LoadTexture(path); }
 
+namespace {
+// Widths come in steps, so a small change of size reuses the rasterization it has.
+int FitWidth(float pixels) {
+  constexpr int kStep = 64, kMost = 4096;
+  if (!(pixels >= 1.0f)) return 0;
+  return std::min(kMost, static_cast<int>(std::ceil(std::min(pixels, static_cast<float>(kMost)) / kStep)) * kStep);
+}
+}  // namespace
+
+void UIImage::SetSpritePathToFit(const std::string& path) {
+  fitPath_ = path;
+  fitWidth_ = 0;
+  sprite = nullptr;
+  fitted_ = nullptr;
+  Fit();
+}
+
+void UIImage::Fit() {
+  if (sprite.get() != fitted_) {  // someone else's picture now
+    fitPath_.clear();
+    return;
+  }
+  const RectTransform* rt = GetRectTransform();
+  const int want = FitWidth(rt ? rt->ScreenRect().w : 0.0f);
+  if (sprite && (want <= fitWidth_ || fitWidth_ == 0)) return;  // wide enough, or at its own size
+  sprite = Resources::Default().LoadTexture(fitPath_, want, 0);
+  fitWidth_ = want;
+  fitted_ = sprite.get();
+}
+
 void UIImage::Draw(RenderDevice& device, float alpha) {
+  if (!fitPath_.empty()) Fit();
   RectTransform* rt = GetRectTransform();
   if (!rt) return;
   Rect r = rt->LocalRect();

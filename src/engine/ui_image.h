@@ -21,7 +21,17 @@ class UIImage : public Graphic {
 
   // Loads from the app's resources; a missing picture leaves the image empty.
   void SetSpritePath(const std::string& path);
+  // The same, an SVG rasterized as wide as the image is drawn, and again whenever it is drawn
+  // wider (a bigger window): a picture that fills the screen costs what the screen does, not
+  // the size its art was drawn at. Setting `sprite` afterwards stops the fitting.
+  void SetSpritePathToFit(const std::string& path);
   void Draw(RenderDevice& device, float alpha) override;
+
+ private:
+  void Fit();
+  std::string fitPath_;
+  int fitWidth_ = 0;
+  const Texture* fitted_ = nullptr;
 };
 
 // Shows a texture as it is, a render target included (live portraits); uvRect picks a part

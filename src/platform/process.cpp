@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <thread>
 
 extern char** environ;
@@ -92,6 +93,17 @@ bool Launch(const std::vector<std::string>& argv, std::string* error) {
 namespace {
 std::atomic<int> gChildren{0};
 }  // namespace
+
+long ResidentKiB(int pid) {
+  std::ifstream in("/proc/" + (pid > 0 ? std::to_string(pid) : std::string("self")) + "/status");
+  std::string key;
+  long value = 0;
+  while (in >> key) {
+    if (key == "VmRSS:" && in >> value) return value;
+    in.ignore(1 << 12, '\n');
+  }
+  return 0;
+}
 
 int ChildProcess::RunningEverywhere() { return gChildren.load(); }
 

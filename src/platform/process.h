@@ -13,6 +13,10 @@ bool RunAndRead(const std::vector<std::string>& argv, std::string* out, std::str
 // Starts argv[0] and does not wait for it.
 bool Launch(const std::vector<std::string>& argv, std::string* error = nullptr);
 
+// A process's resident memory in KiB (what benchmarks sample), this one's for pid 0; 0 where it
+// cannot be read.
+long ResidentKiB(int pid = 0);
+
 // A program running beside the app whose standard output is read without blocking (progress
 // lines), and which can be asked to stop.
 class ChildProcess {

@@ -78,7 +78,6 @@ FilmExportResult ExportFilm(const FilmExportOptions& o) {
   engine::Node* app = engine.CreateNode("App");
   Data* data = app->AddComponent<Data>(Data::Config{});
   auto* items = app->AddComponent<Items>();
-  items->loadPictures = false;  // the stage loads its props' pictures; the backgrounds follow
   items->LoadConfigured(assets + "/data");
   items->AddShippedItems(assets + "/data/catalogue.json");
   auto* customizer = app->AddComponent<Customizer>();
@@ -113,9 +112,6 @@ FilmExportResult ExportFilm(const FilmExportOptions& o) {
     if (!keyframe.Deserialize(text)) platform::Log::Warning("Export: a keyframe could not be read; it stays empty");
     store->scenes.push_back(keyframe);
   }
-  // Only the backgrounds this film shows are drawn from their pictures.
-  for (const SceneData& keyframe : store->scenes)
-    if (auto bg = items->GetBackground(keyframe.bgID); bg && !bg->icon) bg->SetIcon(Data::Packs());
   store->currentSceneId = 1;
   scenario->sceneObejctsManager->ResetScene();
   film->timeline->Reset();

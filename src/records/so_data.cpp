@@ -1,6 +1,8 @@
 #include "records/so_data.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "engine/resources.h"
 #include "platform/log.h"
@@ -24,15 +26,27 @@ bool SOData::IsPackagedName(const std::string& itemName) {
   return engine::Resources::IsSafePath(itemName);
 }
 
-engine::TexturePtr SOData::LoadPackaged(const std::string& itemName) {
+engine::TexturePtr SOData::LoadPackaged(const std::string& itemName, int width) {
   if (!IsPackagedName(itemName)) {
     if (!itemName.empty()) platform::Log::Warning("SOData: refused picture name from outside the app's pictures");
     return nullptr;
   }
-  return engine::Resources::Default().LoadTexture(itemName);
+  return engine::Resources::Default().LoadTexture(itemName, std::max(width, 0), 0);
 }
 
-engine::TexturePtr SOData::FindPicture(const std::string& itemName, const ItemData* item, PackSprites* packs) {
+const engine::TexturePtr& SOData::LoadOnce(engine::TexturePtr& icon, const std::string& path) {
+  if (!icon && !path.empty()) icon = LoadPackaged(path);
+  return icon;
+}
+
+int SOData::PreviewWidth(float pixels) {
+  constexpr int kStep = 32;
+  if (!(pixels >= 1.0f)) return 0;
+  const int w = static_cast<int>(std::ceil(std::min(pixels, 1024.0f) / kStep)) * kStep;
+  return std::min(w, 1024);
+}
+
+engine::TexturePtr SOData::FindPicture(const std::string& itemName, const ItemData* item, PackSprites* packs, int width) {
   if (item && !item->bundleName.empty()) {
     // Pack names come from the catalogue; they still must not reach outside the pack folder.
     if (!IsPackagedName(item->bundleName) || item->bundleName.find('/') != std::string::npos ||
@@ -45,10 +59,19 @@ engine::TexturePtr SOData::FindPicture(const std::string& itemName, const ItemDa
     platform::Log::Debug("SOData: pack picture " + path + " -> " + (sprite ? sprite->Name() : std::string("none")));
     return sprite;
   }
-  return LoadPackaged(itemName);
+  return LoadPackaged(itemName, width);
 }
 
 void SOIconData::SetIcon(PackSprites* packs) { icon = FindPicture(itemName, itemData.get(), packs); }
+
+const engine::TexturePtr& SOIconData::LoadIcon(PackSprites* packs) {
+  if (!icon) SetIcon(packs);
+  return icon;
+}
+
+engine::TexturePtr SOIconData::IconAt(PackSprites* packs, int width) const {
+  return FindPicture(itemName, itemData.get(), packs, width);
+}
 
 engine::TexturePtr SOIconData::SetRealIcon() const { return LoadPackaged(GetRealImageFor(itemName)); }
 
@@ -57,6 +80,15 @@ std::string SOIconData::GetRealImageFor(const std::string& itemName) {
 }
 
 void SOBGData::SetIcon(PackSprites* packs) { icon = FindPicture(itemName, itemData.get(), packs); }
+
+const engine::TexturePtr& SOBGData::LoadIcon(PackSprites* packs) {
+  if (!icon) SetIcon(packs);
+  return icon;
+}
+
+engine::TexturePtr SOBGData::IconAt(PackSprites* packs, int width) const {
+  return FindPicture(itemName, itemData.get(), packs, width);
+}
 
 const char* SOActionData::TypeName(types type) {
   const auto i = static_cast<size_t>(type);

@@ -37,14 +37,21 @@ struct SOData {
   // Item names come inside other users' films: only names of packaged pictures are looked up
   // (relative, no "..", no backslash, no drive, no NUL); anything else is never a path.
   static bool IsPackagedName(const std::string& itemName);
-  // The app's own picture for a name; empty for a missing or refused one.
-  static engine::TexturePtr LoadPackaged(const std::string& itemName);
+  // The app's own picture for a name; empty for a missing or refused one. With a width, an SVG
+  // is rasterized that wide (its height follows); raster pictures come as they are.
+  static engine::TexturePtr LoadPackaged(const std::string& itemName, int width = 0);
+  // `icon`, loaded from `path` the first time it is asked for (a missing one is looked for again).
+  static const engine::TexturePtr& LoadOnce(engine::TexturePtr& icon, const std::string& path);
+  // The width to rasterize a picture drawn `pixels` wide: widths come in steps, so cells of
+  // nearly one size share one rasterization. 0 (its own size) when not laid out yet.
+  static int PreviewWidth(float pixels);
 
 
  protected:
   // The picture of a record: from its item's asset pack (through `packs`, the app state's pack
   // store; none: no pack pictures) when it has one, else packaged.
-  static engine::TexturePtr FindPicture(const std::string& itemName, const ItemData* item, PackSprites* packs);
+  static engine::TexturePtr FindPicture(const std::string& itemName, const ItemData* item, PackSprites* packs,
+                                        int width = 0);
 };
 
 struct SOAvatarData : SOData {
@@ -53,14 +60,24 @@ struct SOAvatarData : SOData {
   engine::Rect renderRect{0.0f, 0.0f, 1.0f, 1.0f};  // its part of renderTexture (0..1, top-left)
   std::string iconPath;  // the preset's picture path in the configured list
   std::shared_ptr<SOData> Clone() const override { return std::make_shared<SOAvatarData>(*this); }
+  // The still picture: a capture of the character once taken, else the shipped one, loaded
+  // when first shown.
+  const engine::TexturePtr& LoadIcon() { return LoadOnce(icon, iconPath); }
 };
 
+// A catalogue's prop and background records come without their pictures: a catalogue holds
+// dozens of large ones and a start draws none of them. Whatever draws one asks for it: the
+// stage at its own size (LoadIcon), a palette or market cell at the cell's width (IconAt).
 struct SOIconData : SOData {
   engine::TexturePtr icon;
   std::shared_ptr<ItemData> itemData;
 
   std::shared_ptr<SOData> Clone() const override { return std::make_shared<SOIconData>(*this); }
   void SetIcon(PackSprites* packs);
+  // The picture, looked up the first time (kept in `icon`).
+  const engine::TexturePtr& LoadIcon(PackSprites* packs);
+  // The picture rasterized `width` pixels wide (0: its own size); not kept in `icon`.
+  engine::TexturePtr IconAt(PackSprites* packs, int width) const;
   engine::TexturePtr SetRealIcon() const;
   static std::string GetRealImageFor(const std::string& itemName);
 };
@@ -75,12 +92,17 @@ struct SOBGData : SOData {
   std::shared_ptr<ItemData> itemData;
   std::shared_ptr<SOData> Clone() const override { return std::make_shared<SOBGData>(*this); }
   void SetIcon(PackSprites* packs);
+  // As SOIconData's.
+  const engine::TexturePtr& LoadIcon(PackSprites* packs);
+  engine::TexturePtr IconAt(PackSprites* packs, int width) const;
 };
 
 struct SOExpData : SOData {
   engine::TexturePtr icon;
+  std::string iconPath;  // in the configured list; loaded when its palette first shows it
   std::string clip;  // head animator state, "head/" + expression name
   std::shared_ptr<SOData> Clone() const override { return std::make_shared<SOExpData>(*this); }
+  const engine::TexturePtr& LoadIcon() { return LoadOnce(icon, iconPath); }
 };
 
 struct SOActionData : SOData {
@@ -94,10 +116,12 @@ struct SOActionData : SOData {
 
   int expressionID = 0;
   engine::TexturePtr icon;
+  std::string iconPath;  // as SOExpData's
   types type = types::IDLE;
   std::string clip;  // body animator state, "body/" + the lower-case type name
 
   std::shared_ptr<SOData> Clone() const override { return std::make_shared<SOActionData>(*this); }
+  const engine::TexturePtr& LoadIcon() { return LoadOnce(icon, iconPath); }
   // "IDLE".."WOW_HEAD" and back; nothing for an unknown name.
   static const char* TypeName(types type);
   static bool TypeFromName(const std::string& name, types* out);

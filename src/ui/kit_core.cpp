@@ -210,7 +210,7 @@ engine::Node* MakeScreen(engine::Engine& engine, const std::string& name, const 
   canvas->AddComponent<engine::Canvas>();
   if (!picture.empty()) {
     auto* image = Box(canvas, "Backdrop")->AddComponent<engine::UIImage>();
-    image->SetSpritePath(picture);
+    image->SetSpritePathToFit(picture);
     image->raycastTarget = false;
     if (!image->sprite) image->color = {1, 1, 1, 0};
   }

@@ -123,9 +123,9 @@ TEST_F(AppBinary, AScriptMarkPrintsItsTextWithTheLiveCounts) {
   std::ofstream(script) << "wait 0.1\nmark demo shown\n";
   ASSERT_EQ(RunApp("--headless --scene Demo --script " + Quote(script.string()), "/dev/null", out), 0);
   const std::string text = ReadText(out);
-  long textures = 0, device = 0, texts = 0, nodes = 0;
-  ASSERT_EQ(std::sscanf(text.c_str(), "mark demo shown textures=%ld device_textures=%ld text_strings=%ld nodes=%ld", &textures,
-                        &device, &texts, &nodes), 4)
+  long textures = 0, device = 0, texts = 0, nodes = 0, resident = 0;
+  ASSERT_EQ(std::sscanf(text.c_str(), "mark demo shown textures=%ld device_textures=%ld text_strings=%ld nodes=%ld resident_kib=%ld",
+                        &textures, &device, &texts, &nodes, &resident), 5)
       << text;
   // The demo's props and labels are pictures on the device, in nodes of the scene.
   EXPECT_GE(textures, 5);
@@ -134,6 +134,7 @@ TEST_F(AppBinary, AScriptMarkPrintsItsTextWithTheLiveCounts) {
   EXPECT_GE(texts, 2);  // the title and the button's text
   EXPECT_LE(texts, textures);
   EXPECT_GE(nodes, 10);
+  EXPECT_GT(resident, 1024);  // a process with a renderer holds more than a megabyte
 }
 
 TEST_F(AppBinary, BadCommandLinesAndScriptsExitWithUsage) {

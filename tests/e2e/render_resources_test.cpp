@@ -50,7 +50,10 @@ TEST_F(ResourcesTest, PathWithoutExtensionPrefersSvgThenPng) {
 }
 
 TEST_F(ResourcesTest, SvgIsRasterizedOncePerSize) {
+  EXPECT_FALSE(res.Holds("objects/box"));
   auto natural = res.LoadTexture("objects/box");
+  EXPECT_TRUE(res.Holds("objects/box"));
+  EXPECT_FALSE(res.Holds("objects/bo"));  // a path, not a prefix
   ASSERT_TRUE(natural);
   EXPECT_EQ(natural->Width(), 20);
   EXPECT_EQ(natural->Height(), 10);
@@ -72,6 +75,7 @@ TEST_F(ResourcesTest, MissingPictureIsEmptyWithOneLogLine) {
   EXPECT_EQ(res.LoadTexture("objects/unicorn"), nullptr);
   EXPECT_EQ(res.LoadTexture("objects/unicorn"), nullptr);
   EXPECT_EQ(logs.size(), 1u);
+  EXPECT_FALSE(res.Holds("objects/unicorn"));  // the miss is remembered, no picture held
   EXPECT_FALSE(res.LoadImage("objects/unicorn"));
 }
 

@@ -109,6 +109,36 @@ TEST_F(LayoutTest, ImagesAndTextDrawOnTheCanvas) {
   EXPECT_GT(yellow, 20);
 }
 
+TEST_F(LayoutTest, APictureFittedToItsImageIsRasterizedAsWideAsDrawnAndAgainOnlyWhenDrawnWider) {
+  backend->Resize(640, 360);
+  RectTransform* fill = Add(canvasNode);
+  fill->Stretch();
+  auto* image = fill->GetNode()->AddComponent<engine::UIImage>();
+  image->SetSpritePathToFit("Backgrounds/park");  // its art is 1920 wide
+  ASSERT_TRUE(image->sprite);
+  EXPECT_EQ(image->sprite->Width(), 640);
+  Frame();
+  EXPECT_EQ(image->sprite->Width(), 640);
+  backend->Resize(1280, 720);
+  Frame();
+  ASSERT_TRUE(image->sprite);
+  EXPECT_EQ(image->sprite->Width(), 1280);
+  const engine::TexturePtr wide = image->sprite;
+  backend->Resize(640, 360);
+  Frame();
+  EXPECT_EQ(image->sprite, wide);  // narrower again: the wider picture serves
+  // A picture set by hand afterwards stays, whatever the size.
+  const engine::TexturePtr mine = engine::Texture::FromImage(engine::Image(4, 4, {0, 255, 0, 255}));
+  image->sprite = mine;
+  backend->Resize(1920, 1080);
+  Frame();
+  EXPECT_EQ(image->sprite, mine);
+  // A missing picture is an empty image, as with SetSpritePath.
+  image->SetSpritePathToFit("Backgrounds/nowhere");
+  Frame();
+  EXPECT_FALSE(image->sprite);
+}
+
 TEST_F(LayoutTest, SlicedKeepsItsBorderAndPreserveAspectLetterboxes) {
   backend->Resize(200, 100);
   canvas->referenceResolution = {200, 100};

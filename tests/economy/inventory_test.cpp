@@ -183,7 +183,7 @@ TEST_F(InventoryTest, TheSeededCataloguesSellEveryDrawnItem) {
   EXPECT_EQ(app->items->stickers.size(), props);
   EXPECT_EQ(app->items->backgrounds.size(), backgrounds);
   EXPECT_GT(props, 30u);
-  for (const auto& prop : app->items->stickers) EXPECT_TRUE(prop->icon) << prop->itemName << " has no picture";
+  for (const auto& prop : app->items->stickers) EXPECT_TRUE(prop->LoadIcon(nullptr)) << prop->itemName << " has no picture";
 }
 
 }  // namespace

@@ -107,13 +107,16 @@ TEST_F(ItemsTest, TheShippedCatalogueFillsThePropsAndBackgroundsAtStart) {
   for (const char* balloon : {"objects/balloon_1", "objects/balloon_2", "objects/balloon_3", "objects/balloon_5"})
     EXPECT_TRUE(named(balloon)) << balloon;
   ASSERT_TRUE(named("objects/cat"));
-  EXPECT_TRUE(named("objects/cat")->icon);
+  // No picture until something draws one.
+  EXPECT_FALSE(named("objects/cat")->icon);
+  EXPECT_TRUE(named("objects/cat")->LoadIcon(nullptr));
   EXPECT_EQ(named("objects/cat")->itemData->type, ItemData::types::OBJECT);
   // Background ids are what keyframes store: the same as the backend's catalogue.
   ASSERT_TRUE(items->GetBackground(0));
   EXPECT_EQ(items->GetBackground(0)->itemName, "Backgrounds/park");
   EXPECT_EQ(items->GetBackground(9)->itemName, "Backgrounds/farm");
-  EXPECT_TRUE(items->GetBackground(12)->icon);
+  EXPECT_FALSE(items->GetBackground(12)->icon);
+  EXPECT_TRUE(items->GetBackground(12)->LoadIcon(nullptr));
 }
 
 TEST_F(ItemsTest, AShippedCatalogueWithBadEntriesKeepsTheGoodOnes) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
+#include "engine/resources.h"
 #include "records/item_data.h"
 
 namespace {
@@ -56,6 +59,40 @@ TEST(SOData, OnlyPackagedPictureNamesAreLookedUp) {
   missing.itemName = "objects/does_not_exist";
   missing.SetIcon(nullptr);
   EXPECT_FALSE(missing.icon);
+}
+
+TEST(SOData, APictureIsLookedUpWhenFirstAskedForAtItsOwnSizeOrItsCellsWidth) {
+  SOBGData park;
+  park.itemName = "Backgrounds/park";
+  ASSERT_FALSE(park.icon);
+  const engine::TexturePtr stage = park.LoadIcon(nullptr);
+  ASSERT_TRUE(stage);
+  EXPECT_EQ(stage, engine::Resources::Default().LoadTexture("Backgrounds/park"));  // the one shared picture
+  EXPECT_EQ(park.LoadIcon(nullptr), stage);
+  const engine::TexturePtr cell = park.IconAt(nullptr, 128);
+  ASSERT_TRUE(cell);
+  EXPECT_EQ(cell->Width(), 128);
+  EXPECT_EQ(cell->Height(), stage->Height() * 128 / stage->Width());
+  EXPECT_EQ(park.IconAt(nullptr, 128), cell);
+  EXPECT_EQ(park.icon, stage);  // a cell's picture is not the stage's
+
+  // A pack's picture comes from its pack whatever the width.
+  RecordingPacks packs;
+  SOIconData prop;
+  prop.itemName = "objects/cat";
+  prop.itemData = std::make_shared<ItemData>();
+  prop.itemData->bundleName = "pack1";
+  prop.IconAt(&packs, 96);
+  EXPECT_EQ(packs.path, "assets/update_assets/pack1/objects/cat.png");
+}
+
+TEST(SOData, PreviewWidthsComeInStepsUpToALimit) {
+  const struct {
+    float pixels;
+    int width;
+  } cases[] = {{0.0f, 0}, {0.5f, 0}, {-40.0f, 0}, {1.0f, 32}, {88.0f, 96}, {96.0f, 96}, {97.0f, 128},
+               {5000.0f, 1024}, {std::numeric_limits<float>::quiet_NaN(), 0}, {std::numeric_limits<float>::infinity(), 1024}};
+  for (const auto& c : cases) EXPECT_EQ(SOData::PreviewWidth(c.pixels), c.width) << c.pixels;
 }
 
 TEST(SOData, CloneKeepsTheKind) {
