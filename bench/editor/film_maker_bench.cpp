@@ -52,8 +52,14 @@ class FilmMaker {
   }
   ~FilmMaker() { engine_.DestroyAll(); }
 
+  // Untimed frames are drawn to the end too, as a window's buffer swap waits for each: else
+  // their drawing, queued, lands in the next timed frame (a run-up of 76 frames made the first
+  // frame of playback cost half a second).
   void Frames(int n) {
-    for (int i = 0; i < n; ++i) engine_.RunFrame();
+    for (int i = 0; i < n; ++i) {
+      engine_.RunFrame();
+      engine::SceneRenderer::DeviceFor(engine_).Finish();
+    }
   }
   // Seconds of one frame, drawn to the end: the renderer may draw after the frame returns (the
   // software one on threads of its own), and a window's buffer swap waits for it, so a frame
@@ -186,6 +192,10 @@ void BM_FrameWithCharactersPalette(benchmark::State& state) {
     for (int i = 0; i < 30; ++i) sum += fm.TimedFrame();
     return stands->Draws() - before;
   };
+  // Once before measuring: the software renderer compiles its shaders for what a frame draws
+  // the first time (the palette's kept picture, the pictures' texture), a one-off.
+  double warmUp = 0;
+  openFor(rate, warmUp);
   for (auto _ : state) {
     fm.ui->avatars->Close();
     fm.Frames(2);

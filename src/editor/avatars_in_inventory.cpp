@@ -1,6 +1,7 @@
 #include "editor/avatars_in_inventory.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/data.h"
 #include "customization/customization_string.h"
@@ -10,6 +11,7 @@
 #include "engine/camera.h"
 #include "engine/node.h"
 #include "engine/scene_renderer.h"
+#include "engine/ui_canvas.h"
 #include "platform/log.h"
 #include "records/so_data.h"
 
@@ -43,10 +45,9 @@ void AvatarsInInventory::Start() {
   engine::Node* stands = GetNode()->CreateChild("Stands");
   stands_ = stands;
   const auto presets = items->avatars;
-  const int cols = std::max(1, std::min(columns, static_cast<int>(presets.size())));
-  const int rows = std::max(1, static_cast<int>((presets.size() + static_cast<size_t>(cols) - 1) / static_cast<size_t>(cols)));
-  for (int t = 0; t < 2; ++t)
-    textures_[t] = engine::Texture::CreateTarget(cols * width, rows * height, "preset_avatars_" + std::to_string(t));
+  const int cols = cols_ = std::max(1, std::min(columns, static_cast<int>(presets.size())));
+  const int rows = rows_ = std::max(1, static_cast<int>((presets.size() + static_cast<size_t>(cols) - 1) / static_cast<size_t>(cols)));
+  MakeTextures();
   for (size_t i = 0; i < presets.size(); ++i) {
     const auto& record = presets[i];
     if (!record) continue;
@@ -70,6 +71,18 @@ void AvatarsInInventory::Start() {
   }
   // Out of every camera's and every hit test's way; the stands are filmed one by one.
   stands->SetActive(false);
+}
+
+bool AvatarsInInventory::MakeTextures() {
+  float scale = 1.0f;
+  if (engine::Node* shown = shownWith.Get())
+    if (auto* canvas = shown->GetComponentInParent<engine::Canvas>()) scale = canvas->Scale();
+  const int w = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale)));
+  const int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale)));
+  if (textures_[0] && textures_[0]->Width() == cols_ * w && textures_[0]->Height() == rows_ * h) return false;
+  for (int t = 0; t < 2; ++t)
+    textures_[t] = engine::Texture::CreateTarget(cols_ * w, rows_ * h, "preset_avatars_" + std::to_string(t));
+  return true;
 }
 
 void AvatarsInInventory::Dress(size_t i) {
@@ -135,6 +148,12 @@ void AvatarsInInventory::LateUpdate() {
   if (!wasShown_) {
     animated_ = now;  // a palette opened again goes on from where it stopped
     next_ = now;
+    // The window changed size while the palette was closed: pictures at its new pixels.
+    if (MakeTextures())
+      for (size_t i = 0; i < all.size() && i < items->avatars.size(); ++i) {
+        if (items->avatars[i] && items->avatars[i]->renderTexture) items->avatars[i]->renderTexture = textures_[shown_];
+        if (UIAvatar* stand = all[i].Get()) stand->target = textures_[shown_];
+      }
   }
   for (size_t i = 0; i < all.size() && i < items->avatars.size(); ++i)
     if (items->avatars[i] && items->avatars[i]->customizationSerialized != looks_[i]) {

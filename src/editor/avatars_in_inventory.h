@@ -43,8 +43,10 @@ class AvatarsInInventory : public engine::Component {
   engine::Ref<engine::Node> shownWith;        // the pictures move while this node is shown (the palette)
   float x = 20.0f;                            // spacing of the stands, stage units
   float fps = 12.0f;                          // the pictures' rate
-  int width = 120;                            // one picture, pixels (3:5, a standing figure)
-  int height = 200;
+  // One picture, canvas units (3:5, a standing figure): the size the palette shows it, drawn
+  // at the screen's own pixels for it, since every pixel more is drawn for all stands each time.
+  int width = 60;
+  int height = 100;
   int columns = 4;                            // pictures in a row of the shared texture
 
   std::vector<engine::Ref<UIAvatar>> all;
@@ -59,11 +61,15 @@ class AvatarsInInventory : public engine::Component {
 
  private:
   void Dress(size_t i);
+  // The two shared textures at the pixels a picture takes on the screen now; false when they
+  // already are.
+  bool MakeTextures();
   // Every stand, its animation moved on to `now`, into the hidden texture; then it is shown.
   void DrawAll(double now);
 
   engine::Ref<engine::Node> stands_;
   engine::TexturePtr textures_[2];
+  int cols_ = 1, rows_ = 1;
   int shown_ = 0;                  // the texture the palette shows
   std::vector<std::string> looks_;  // the customization string each stand wears
   double next_ = 0;                // when the pictures are due again

@@ -119,6 +119,31 @@ SDL_Texture* Texture::Native(RenderDevice& device) {
   return native_;
 }
 
+bool Texture::OpaqueIn(Rect uv) const {
+  if (target_ || image_.Empty()) return false;
+  const float w = static_cast<float>(image_.Width()), h = static_cast<float>(image_.Height());
+  // A filtered sample reaches half a texel past the part: one texel of margin covers it.
+  const int x0 = std::max(0, static_cast<int>(std::floor(uv.x * w)) - 1);
+  const int y0 = std::max(0, static_cast<int>(std::floor(uv.y * h)) - 1);
+  const int x1 = std::min(image_.Width(), static_cast<int>(std::ceil((uv.x + uv.w) * w)) + 1);
+  const int y1 = std::min(image_.Height(), static_cast<int>(std::ceil((uv.y + uv.h) * h)) + 1);
+  if (x1 <= x0 || y1 <= y0) return false;
+  for (const OpaqueAnswer& a : opaque_)
+    if (a.version == image_.Version() && a.x0 == x0 && a.y0 == y0 && a.x1 == x1 && a.y1 == y1) return a.opaque;
+  bool opaque = true;
+  for (int y = y0; y < y1 && opaque; ++y) {
+    const uint8_t* row = image_.Data() + (static_cast<size_t>(y) * image_.Width() + x0) * 4;
+    for (int x = x0; x < x1; ++x, row += 4)
+      if (row[3] != 255) {
+        opaque = false;
+        break;
+      }
+  }
+  if (opaque_.size() >= 16) opaque_.erase(opaque_.begin());
+  opaque_.push_back({image_.Version(), x0, y0, x1, y1, opaque});
+  return opaque;
+}
+
 // ---------------------------------------------------------------- RenderDevice
 
 RenderDevice::RenderDevice(SDL_Renderer* renderer)
@@ -380,6 +405,37 @@ std::optional<Image> RenderDevice::ReadTexture(Texture& target) {
   return image;
 }
 
+namespace {
+
+// The upright box around the corners' positions, or around their texture coordinates.
+Rect Bounds(const QuadCorner q[4], bool uv = false) {
+  auto at = [uv](const QuadCorner& c) { return uv ? c.uv : c.position; };
+  float x0 = at(q[0]).x, x1 = x0, y0 = at(q[0]).y, y1 = y0;
+  for (int i = 1; i < 4; ++i) {
+    x0 = std::min(x0, at(q[i]).x), x1 = std::max(x1, at(q[i]).x);
+    y0 = std::min(y0, at(q[i]).y), y1 = std::max(y1, at(q[i]).y);
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+Rect Meet(const Rect& a, const Rect& b) {
+  const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+  return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+// A quad whose corners are those of an upright rectangle, in either winding.
+bool Upright(const QuadCorner q[4]) {
+  auto same = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
+  const bool a = same(q[0].position.y, q[1].position.y) && same(q[1].position.x, q[2].position.x) &&
+                 same(q[2].position.y, q[3].position.y) && same(q[3].position.x, q[0].position.x);
+  const bool b = same(q[0].position.x, q[1].position.x) && same(q[1].position.y, q[2].position.y) &&
+                 same(q[2].position.x, q[3].position.x) && same(q[3].position.y, q[0].position.y);
+  return a || b;
+}
+
+}  // namespace
+
 void RenderDevice::EndLayer(size_t begin, Layer& layer) {
   if (!recording_ || begin == kNoLayer || begin >= commands_.size() || layer.unusable) return;
   uint64_t sum = kHashSeed;
@@ -388,15 +444,11 @@ void RenderDevice::EndLayer(size_t begin, Layer& layer) {
   for (size_t i = begin; i < commands_.size(); ++i) {
     const Command& c = commands_[i];
     sum = Sum(c, sum);
-    if (c.op == Op::Quad) {
+    if (c.op == Op::Quad || c.op == Op::Fill) {
       if (c.texture && c.texture->IsTarget()) keepable = false;
-      for (const QuadCorner& q : c.corners) {
-        x0 = std::min(x0, q.position.x), x1 = std::max(x1, q.position.x);
-        y0 = std::min(y0, q.position.y), y1 = std::max(y1, q.position.y);
-      }
-    } else if (c.op == Op::Fill) {
-      x0 = std::min(x0, c.rect.x), x1 = std::max(x1, c.rect.x + c.rect.w);
-      y0 = std::min(y0, c.rect.y), y1 = std::max(y1, c.rect.y + c.rect.h);
+      const Rect r = c.op == Op::Fill ? c.rect : Bounds(c.corners);
+      x0 = std::min(x0, r.x), x1 = std::max(x1, r.x + r.w);
+      y0 = std::min(y0, r.y), y1 = std::max(y1, r.y + r.h);
     } else if (c.op != Op::Clip) {
       keepable = false;
     }
@@ -413,6 +465,10 @@ void RenderDevice::EndLayer(size_t begin, Layer& layer) {
   const bool holds = picture && picture->layerSum_ == sum && picture->native_ &&
                      picture->nativeDevice_ == serial_ && !picture->deviceAlive_.expired();
   if (!holds && sum != lastSum) return;  // still changing: drawn as it is
+  // Under the picture's opaque part nothing drawn before it shows.
+  const size_t count = commands_.size() - begin;
+  if (const Rect cover = OpaquePart(begin); cover.w > 0) HideUnder(cover, begin);
+  begin = commands_.size() - count;
 
   std::vector<Command> draws;
   if (!holds) {
@@ -452,11 +508,85 @@ void RenderDevice::EndLayer(size_t begin, Layer& layer) {
   for (Command& c : draws) commands_.push_back(std::move(c));
 }
 
+Rect RenderDevice::OpaquePart(size_t begin) const {
+  Rect best{}, clip{0, 0, -1, -1};
+  for (size_t i = begin; i < commands_.size(); ++i) {
+    const Command& c = commands_[i];
+    if (c.op == Op::Clip) clip = c.rect;
+    Rect r;
+    if (c.op == Op::Fill && c.color.a >= 1.0f) {
+      r = c.rect;
+    } else if (c.op == Op::Quad && c.color.a >= 1.0f && Upright(c.corners) &&
+               (!c.texture || c.texture->OpaqueIn(Bounds(c.corners, true)))) {
+      r = Bounds(c.corners);
+    } else {
+      continue;
+    }
+    if (clip.w >= 0) r = Meet(r, clip);
+    // Only pixels the shape covers whole.
+    const float x0 = std::ceil(r.x), y0 = std::ceil(r.y);
+    const float x1 = std::floor(r.x + r.w), y1 = std::floor(r.y + r.h);
+    if (x1 - x0 <= 0 || y1 - y0 <= 0) continue;
+    if ((x1 - x0) * (y1 - y0) > best.w * best.h) best = {x0, y0, x1 - x0, y1 - y0};
+  }
+  return best;
+}
+
+void RenderDevice::HideUnder(Rect cover, size_t end) {
+  // Draws this small are left as they are unless wholly hidden: cutting them costs more draws.
+  constexpr float kWorthCutting = 4096.0f;
+  std::vector<Command> out;
+  out.reserve(end + 16);
+  Texture* bound = frameTarget_;
+  Rect clip{0, 0, -1, -1};
+  bool clipKnown = false;
+  const float cx1 = cover.x + cover.w, cy1 = cover.y + cover.h;
+  for (size_t i = 0; i < end; ++i) {
+    Command& c = commands_[i];
+    if (c.op == Op::Target) bound = c.texture.get(), clipKnown = false;
+    if (c.op == Op::Clip) clip = c.rect, clipKnown = true;
+    if (bound != target_ || !clipKnown || (c.op != Op::Quad && c.op != Op::Fill)) {
+      out.push_back(std::move(c));
+      continue;
+    }
+    Rect shape = c.op == Op::Fill ? c.rect : Bounds(c.corners);
+    if (clip.w >= 0) shape = Meet(shape, clip);
+    const Rect hidden = Meet(shape, cover);
+    if (shape.w > 0 && shape.h > 0 && hidden.w >= shape.w && hidden.h >= shape.h) {
+      ++hiddenDraws_;
+      continue;
+    }
+    if (hidden.w * hidden.h < kWorthCutting || hidden.w * hidden.h * 4 < shape.w * shape.h) {
+      out.push_back(std::move(c));
+      continue;
+    }
+    // The parts of the shape around the cover, whole pixels, each through a clip of its own.
+    const float x0 = std::floor(shape.x), y0 = std::floor(shape.y);
+    const float x1 = std::ceil(shape.x + shape.w), y1 = std::ceil(shape.y + shape.h);
+    const float my0 = std::max(y0, cover.y), my1 = std::min(y1, cy1);
+    const Rect parts[4] = {{x0, y0, x1 - x0, cover.y - y0},
+                           {x0, cy1, x1 - x0, y1 - cy1},
+                           {x0, my0, cover.x - x0, my1 - my0},
+                           {cx1, my0, x1 - cx1, my1 - my0}};
+    for (const Rect& part : parts) {
+      const Rect p = clip.w >= 0 ? Meet(part, clip) : part;
+      if (p.w <= 0 || p.h <= 0) continue;
+      out.push_back(Command{Op::Clip, nullptr, {}, {}, p});
+      out.push_back(c);
+    }
+    out.push_back(Command{Op::Clip, nullptr, {}, {}, clip});
+    ++hiddenDraws_;
+  }
+  for (size_t i = end; i < commands_.size(); ++i) out.push_back(std::move(commands_[i]));
+  commands_ = std::move(out);
+}
+
 void RenderDevice::BeginFrame() {
   if (!renderer_) return;
   Flush();
   recording_ = true;
   flushed_ = false;
+  frameTarget_ = target_;
   commands_.clear();
   hash_ = kHashSeed;
   // The frame starts where the last one ended (same output, same binding): part of the sum.

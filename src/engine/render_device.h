@@ -54,6 +54,9 @@ class Texture : public std::enable_shared_from_this<Texture> {
   uint64_t ContentStamp() const { return target_ ? drawStamp_ : image_.Version(); }
   // A layer picture (RenderDevice::Layer) holds premultiplied colours and is composed so.
   bool Premultiplied() const { return premultiplied_; }
+  // True when every pixel that drawing the part `uv` (texture coordinates, origin top-left)
+  // can sample is opaque; false for render targets. Remembered per picture version.
+  bool OpaqueIn(Rect uv) const;
 
  private:
   Texture();
@@ -68,6 +71,12 @@ class Texture : public std::enable_shared_from_this<Texture> {
   bool target_ = false;
   bool premultiplied_ = false;
   uint64_t layerSum_ = 0;  // the sum of the draws a layer picture holds; 0: none
+  struct OpaqueAnswer {
+    uint64_t version;
+    int x0, y0, x1, y1;
+    bool opaque;
+  };
+  mutable std::vector<OpaqueAnswer> opaque_;
   std::string name_;
   Image image_;
   SDL_Texture* native_ = nullptr;
@@ -149,8 +158,10 @@ class RenderDevice {
   // Where the layer starts in the recording; kNoLayer outside a recorded frame.
   size_t BeginLayer() const { return recording_ ? commands_.size() : kNoLayer; }
   void EndLayer(size_t begin, Layer& layer);
-  // Layer pictures drawn anew since the device was made (tests).
+  // Layer pictures drawn anew since the device was made, and draws before a kept layer left
+  // out or cut down for lying under its opaque part (tests).
   long LayerRedraws() const { return layerRedraws_; }
+  long HiddenDraws() const { return hiddenDraws_; }
 
   void BeginFrame();
   // Draws the recorded frame unless it equals the last one drawn (force: draw anyway). True
@@ -175,6 +186,12 @@ class RenderDevice {
   void ApplyClip();
   // The Clip command's rectangle for the clip in force.
   Rect ClipInForce() const;
+  // The largest axis-aligned opaque rectangle the commands from `begin` on draw, whole pixels;
+  // w = 0 when there is none.
+  Rect OpaquePart(size_t begin) const;
+  // What the commands before `end` draw on the output under `cover` (opaque, whole pixels)
+  // cannot show: draws wholly under it are left out, large ones only draw around it.
+  void HideUnder(Rect cover, size_t end);
   // Records inside a frame, executes outside one.
   void Submit(Command command);
   void Record(Command command);
@@ -197,7 +214,9 @@ class RenderDevice {
   uint64_t hash_ = 0;
   uint64_t lastHash_ = 0;
   bool haveLast_ = false;
+  Texture* frameTarget_ = nullptr;  // bound when the frame began
   long layerRedraws_ = 0;
+  long hiddenDraws_ = 0;
 };
 
 }  // namespace engine

@@ -22,6 +22,7 @@ class AvatarPalette : public stage_test::FilmMakerScreenTest {
   // The figure's pixels in a picture: how many are not clear, and a sum of all of them.
   struct Figure {
     int opaque = 0;
+    int pixels = 0;  // of the cell
     long sum = 0;
   };
   Figure Read(const std::shared_ptr<SOAvatarData>& record) {
@@ -31,6 +32,7 @@ class AvatarPalette : public stage_test::FilmMakerScreenTest {
     const engine::Rect& r = record->renderRect;
     const int x0 = static_cast<int>(r.x * image->Width()), y0 = static_cast<int>(r.y * image->Height());
     const int x1 = static_cast<int>((r.x + r.w) * image->Width()), y1 = static_cast<int>((r.y + r.h) * image->Height());
+    f.pixels = (x1 - x0) * (y1 - y0);
     for (int y = y0; y < y1; ++y)
       for (int x = x0; x < x1; ++x) {
         const engine::Rgba8 p = image->GetPixel(x, y);
@@ -69,8 +71,8 @@ TEST_F(AvatarPalette, EveryPresetIsFilmedLiveAndOnlyWhileThePaletteIsShown) {
     EXPECT_TRUE(buttons[i]->live->GetNode()->ActiveSelf());
     EXPECT_FALSE(buttons[i]->image->GetNode()->ActiveSelf());
     const Figure f = Read(items->avatars[i]);
-    EXPECT_GT(f.opaque, 120 * 200 / 10);  // a whole figure, on a clear ground
-    EXPECT_LT(f.opaque, 120 * 200 * 7 / 10);
+    EXPECT_GT(f.opaque, f.pixels / 10);  // a whole figure, on a clear ground
+    EXPECT_LT(f.opaque, f.pixels * 7 / 10);
   }
 
   // A second at 60 frames: the pictures twelve times, all together (the texture not shown

@@ -130,6 +130,8 @@ class CachedLayerTest : public KitTest {
       ui::Pinned(stripes, "Stripe", {0, 0.5f}, {40, 720}, {120.0f + 90.0f * static_cast<float>(i), 0})
           ->AddComponent<engine::UIImage>()
           ->color = ui::Hex(i % 2 ? 0xe04040 : 0x203080);
+    // Wholly under the panel's opaque middle: left out while the panel is kept.
+    ui::Pinned(canvas, "Under", {0.0f, 1.0f}, {120, 90}, {280, -280})->AddComponent<engine::UIImage>()->color = ui::Hex(0x20c020);
     engine::Node* face = ui::Panel(canvas, "Panel", {0.0f, 1.0f}, {560, 420}, {60, -100});
     panel = face->Parent();
     layer = panel->AddComponent<engine::CachedLayer>();
@@ -181,6 +183,9 @@ TEST_F(CachedLayerTest, LooksAsItsShapesDrawnOneByOne) {
   if (!Layered()) GTEST_SKIP() << "no premultiplied blending on the software renderer: drawn as it is";
   EXPECT_EQ(Redraws(), 1);
   EXPECT_TRUE(layer->layer.picture);
+  // What lies under the kept panel is left out (the square) or drawn around it (the stripes),
+  // and the frame is the same for it.
+  EXPECT_GE(backend->Device().HiddenDraws(), 2);
 }
 
 TEST_F(CachedLayerTest, IsDrawnAnewOnlyForChangesOfItsOwn) {
