@@ -577,7 +577,7 @@ bool Store::WaitDurable(uint64_t ticket, std::string* error) {
     uint64_t target = committed_.load();  // every commit up to here has written its frames
     lock.unlock();
     if (walFd_ < 0) walFd_ = ::open(walFile_.c_str(), O_RDONLY | O_CLOEXEC);
-    bool ok = walFd_ >= 0 && ::fsync(walFd_) == 0;
+    bool ok = walFd_ >= 0 && ::fdatasync(walFd_) == 0;  // as SQLite syncs: data and size
     lock.lock();
     syncing_ = false;
     synced_.notify_all();
