@@ -3,7 +3,8 @@
 # small JSON as a static file: small GET, PATCH of a set member, and the page query over 10,000
 # films, each at 1 and 50 connections as fast as they are answered, and the reads again at 50
 # connections that each wait 1 ms between requests (a steady load that leaves the machine idle
-# part of the time, so the tail is the server's rather than a saturated scheduler's). Each line
+# part of the time, so the tail is the server's rather than a saturated scheduler's), once more
+# with 50 connections of PATCHes beside them. Each line
 # follows a one-second warm-up, and says how much CPU wrk and the server used (wrk near its
 # thread count means the client set the pace). Not run by CTest.
 #   bench/server/run.sh [seconds per run]     (HISTORIAS_BUILD_DIR: build folder, Release)
@@ -166,6 +167,15 @@ done
 run "nginx small JSON, 1 ms apart" 50 "http://127.0.0.1:$nginx_port$small" "$work/paced.lua"
 run "server GET small, 1 ms apart" 50 "$base$small" "$work/paced.lua"
 run "page query, 1 ms apart" 50 "$base$page" "$work/paced.lua"
+# Reads while writes commit beside them: readers share the tree's lock with the batches applied
+# to it (the server's CPU on this line counts both).
+wrk -t2 -c50 -d"$((seconds + 3))s" -s "$work/patch.lua" "$base/" >"$work/writes-beside.out" &
+writes_pid=$!
+sleep 1
+run "GET 1 ms apart, PATCHes beside" 50 "$base$small" "$work/paced.lua"
+wait "$writes_pid"
+printf '%-30s c=50  %10s req/s  %s\n' "  the PATCHes beside" "$(awk '/Requests\/sec/ {print $2}' "$work/writes-beside.out")" \
+  "$(awk '/Non-2xx|Socket errors/ {print}' "$work/writes-beside.out" | tr '\n' ' ')"
 
 # The goals at 50 connections; nginx's own tail in the same run says how much of a tail the
 # machine itself adds (on a machine busy with other work, nginx misses the ratio too).
