@@ -4,7 +4,7 @@
 # films, each at 1 and 50 connections as fast as they are answered, and the reads again at 50
 # connections that each wait 1 ms between requests (a steady load that leaves the machine idle
 # part of the time, so the tail is the server's rather than a saturated scheduler's), once more
-# with 50 connections of PATCHes beside them. Each line
+# with 50 connections of PATCHes beside them and once beside saves of a big film. Each line
 # follows a one-second warm-up, and says how much CPU wrk and the server used (wrk near its
 # thread count means the client set the pace). Not run by CTest.
 #   bench/server/run.sh [seconds per run]     (HISTORIAS_BUILD_DIR: build folder, Release)
@@ -176,6 +176,23 @@ run "GET 1 ms apart, PATCHes beside" 50 "$base$small" "$work/paced.lua"
 wait "$writes_pid"
 printf '%-30s c=50  %10s req/s  %s\n' "  the PATCHes beside" "$(awk '/Requests\/sec/ {print $2}' "$work/writes-beside.out")" \
   "$(awk '/Non-2xx|Socket errors/ {print}' "$work/writes-beside.out" | tr '\n' ' ')"
+# And beside saves of a whole film of 8,000 keyframes, each replacing the last: a big write
+# must not hold the readers up while its nodes are built and the old ones freed.
+python3 -c 'import json; print(json.dumps({"kf%05d" % i: {"bgID": i % 7, "all": {"0": "x" * 40}} for i in range(8000)}))' \
+  >"$work/film.json"
+saves() {
+  local end=$((SECONDS + seconds + 3))
+  while [ "$SECONDS" -lt "$end" ]; do
+    curl -s -o /dev/null -w '%{http_code}\n' -X PUT -H 'Content-Type: application/json' --data-binary "@$work/film.json" \
+      "$base/historias/$uid/film-saved.json?auth=$token&print=silent"
+  done >"$work/saves.out"
+}
+saves &
+saves_pid=$!
+sleep 1
+run "GET 1 ms apart, film saves beside" 50 "$base$small" "$work/paced.lua"
+wait "$saves_pid"
+printf '%-30s       %s of %s stored\n' "  the film saves beside" "$(grep -c '^204$' "$work/saves.out")" "$(wc -l <"$work/saves.out")"
 
 # The goals at 50 connections; nginx's own tail in the same run says how much of a tail the
 # machine itself adds (on a machine busy with other work, nginx misses the ratio too).
