@@ -19,6 +19,8 @@ bool IsPrefix(const Path& prefix, const Path& path) {
 
 // A write waiting in the queue, and what it was answered.
 struct DatabaseApi::PendingWrite {
+  PendingWrite(const std::string& m, const Path& p, const Json& b, const rules::Auth& a, int64_t n)
+      : method(m), path(p), body(b), auth(a), now(n) {}
   const std::string& method;
   const Path& path;
   const Json& body;
@@ -31,6 +33,7 @@ struct DatabaseApi::PendingWrite {
   uint64_t ticket = 0;
   size_t batch = 0;
   bool done = false;
+  std::condition_variable wake;
 };
 
 namespace {
@@ -325,7 +328,7 @@ void DatabaseApi::Write(const std::string& method, const Path& path, const http:
     SendError(res, 400, "Invalid data; couldn't parse JSON object.");
     return;
   }
-  PendingWrite write{method, path, body, auth, NowMs(), {}, {}, 0, {}, 0, 0, false};
+  PendingWrite write(method, path, body, auth, NowMs());
   Submit(write);
   res.note = "batch " + std::to_string(write.batch);
   if (write.status != 200) {
@@ -342,14 +345,16 @@ void DatabaseApi::Write(const std::string& method, const Path& path, const http:
 }
 
 // Group commit: a writer that finds no batch under way runs one for everything queued so far
-// (its own write included); the others wait to be answered, and one of those left over runs the
-// next batch. While a batch commits, the next one gathers.
+// (its own write included); the others wait to be answered, and the first of those left over
+// runs the next batch. While a batch commits, the next one gathers. Only the writers of a batch
+// and the next leader are woken: waking every waiting writer for each batch cost more than the
+// batches saved.
 void DatabaseApi::Submit(PendingWrite& write) {
   std::unique_lock lock(queueMutex_);
   queue_.push_back(&write);
   while (!write.done) {
     if (batchRunning_) {
-      queueChanged_.wait(lock);
+      write.wake.wait(lock);
       continue;
     }
     batchRunning_ = true;
@@ -359,9 +364,13 @@ void DatabaseApi::Submit(PendingWrite& write) {
     lock.unlock();
     RunBatch(batch);
     lock.lock();
-    for (auto* w : batch) w->done = true;
     batchRunning_ = false;
-    queueChanged_.notify_all();
+    // Woken while the lock is held, so no write is gone before it is told.
+    for (auto* w : batch) {
+      w->done = true;
+      if (w != &write) w->wake.notify_one();
+    }
+    if (!queue_.empty()) queue_.front()->wake.notify_one();
   }
 }
 

@@ -53,7 +53,6 @@ class DatabaseApi {
   const rules::RuleSet& rules_;
   PushKeys pushKeys_;
   std::mutex queueMutex_;
-  std::condition_variable queueChanged_;
   std::deque<PendingWrite*> queue_;
   bool batchRunning_ = false;
 };

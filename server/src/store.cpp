@@ -421,11 +421,12 @@ std::unique_ptr<Node> Store::Build(const Json& value, Path& path) const {
   return node;
 }
 
-void Store::ApplyInMemory(const Update& update) {
+void Store::ApplyInMemory(const Update& update, std::unique_ptr<Node> built,
+                          std::vector<std::unique_ptr<Node>>& removed) {
   const Path& path = update.path;
-  Path scratch(path);
   if (path.empty()) {
-    root_ = update.value.is_null() ? std::make_unique<Node>() : Build(update.value, scratch);
+    removed.push_back(std::move(root_));
+    root_ = built ? std::move(built) : std::make_unique<Node>();
     Path none;
     if (update.value.is_null()) Reindex(*root_, none);
     return;
@@ -456,10 +457,16 @@ void Store::ApplyInMemory(const Update& update) {
     chain.push_back(child);
   }
   Node* parent = chain.back();
-  if (update.value.is_null())
-    parent->children.erase(path.back());
-  else
-    parent->children[path.back()] = Build(update.value, scratch);
+  if (update.value.is_null()) {
+    if (auto it = parent->children.find(path.back()); it != parent->children.end()) {
+      removed.push_back(std::move(it->second));
+      parent->children.erase(it);
+    }
+  } else {
+    auto& slot = parent->children[path.back()];
+    if (slot) removed.push_back(std::move(slot));
+    slot = std::move(built);
+  }
 
   // Walk back up: drop objects left empty and refresh the entry each index holds for the child.
   for (size_t d = path.size(); d-- > 0;) {
@@ -548,10 +555,20 @@ bool Store::FinishBatch(const std::vector<const std::vector<Update>*>& staged, u
     Rollback(db_, "ROLLBACK");
     return false;
   }
+  // Nodes are built before readers are held up and freed after; under the lock they are only
+  // linked in and out.
+  std::vector<std::unique_ptr<Node>> built;
+  for (const auto* updates : staged)
+    for (const auto& update : *updates) {
+      Path scratch(update.path);
+      built.push_back(update.value.is_null() ? nullptr : Build(update.value, scratch));
+    }
+  std::vector<std::unique_ptr<Node>> removed;
   {
     std::unique_lock lock(treeMutex_);
+    size_t next = 0;
     for (const auto* updates : staged)
-      for (const auto& update : *updates) ApplyInMemory(update);
+      for (const auto& update : *updates) ApplyInMemory(update, std::move(built[next++]), removed);
   }
   *ticket = ++committed_;
   return true;
@@ -577,7 +594,7 @@ bool Store::WaitDurable(uint64_t ticket, std::string* error) {
     uint64_t target = committed_.load();  // every commit up to here has written its frames
     lock.unlock();
     if (walFd_ < 0) walFd_ = ::open(walFile_.c_str(), O_RDONLY | O_CLOEXEC);
-    bool ok = walFd_ >= 0 && ::fsync(walFd_) == 0;
+    bool ok = walFd_ >= 0 && ::fdatasync(walFd_) == 0;  // as SQLite syncs: data and size
     lock.lock();
     syncing_ = false;
     synced_.notify_all();

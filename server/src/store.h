@@ -115,7 +115,9 @@ class Store {
   const Node* Find(const Path& path) const;
   std::unique_ptr<Node> Build(const Json& value, Path& path) const;
   void Reindex(Node& node, Path& path) const;
-  void ApplyInMemory(const Update& update);
+  // `built` is update.value as nodes (null for a delete), made before the tree lock is taken;
+  // the nodes it replaces go to `removed`, to be freed once the lock is released.
+  void ApplyInMemory(const Update& update, std::unique_ptr<Node> built, std::vector<std::unique_ptr<Node>>& removed);
   static void SetIndexEntry(Index& index, const std::string& key, const Node* child);
   bool WriteRows(const std::vector<Update>& updates);
   struct Statements;
