@@ -16,7 +16,12 @@ void UISimplePopup::OnDestroy() {
 }
 
 void UISimplePopup::OnSimplePopup(const std::string& titleText, const std::string& text) {
-  if (panel) panel->SetActive(true);
+  if (panel) {
+    panel->SetActive(true);
+    // Over whatever the overlays show now: the gate's "Muy Bien!" comes just after the share
+    // sheet it let through has opened.
+    panel->SetAsLastSibling();
+  }
   if (engine::Text* t = title.Get()) t->text = titleText;
   if (engine::Text* f = field.Get()) f->text = text;
   // Each message schedules its own closing; an earlier one's closing may hide a later one.
