@@ -5,24 +5,28 @@
 #include "app/loading.h"
 #include "app/menu_data.h"
 #include "app/settings.h"
-#include "app/shell_ui.h"
 #include "app/splash.h"
 #include "engine/engine.h"
+#include "engine/ui_canvas.h"
 #include "engine/ui_button.h"
 #include "engine/ui_image.h"
+#include "ui/button.h"
 #include "ui/kit_core.h"
 #include "ui/loading_overlay.h"
 
-using namespace shell_ui;
-
 namespace {
+
+// The title screens' big words: the kit's ink and weight, at sizes of their own.
+engine::Text* ScreenText(engine::Node* box, const std::string& text, int size) {
+  engine::Text* t = ui::Label(box, text, ui::TextRole::Body);
+  t->fontSize = size;
+  return t;
+}
 
 void BuildIntro(engine::Engine& engine, const SceneKit& kit) {
   kit.overlays(engine);
-  SkyCamera(engine);
-  engine::Node* canvas = ScreenCanvas(engine, kIntroScene);
-  Backdrop(canvas, "Backgrounds/park");
-  Label(ui::Pinned(canvas, "Title", {0.5f, 0.75f}, {900, 120}), "Historias", 80);
+  engine::Node* canvas = ui::MakeScreen(engine, kIntroScene, "Backgrounds/park");
+  ScreenText(ui::Pinned(canvas, "Title", {0.5f, 0.75f}, {900, 120}), "Historias", 80);
 
   engine::Node* toggleNode = ui::Pinned(canvas, "VideosToggle", {0.5f, 0.5f}, {520, 72});
   toggleNode->AddComponent<engine::UIImage>()->color = {1, 1, 1, 0.9f};
@@ -30,7 +34,7 @@ void BuildIntro(engine::Engine& engine, const SceneKit& kit) {
   engine::Node* check = ui::Pinned(toggleNode, "Check", {0.0f, 0.5f}, {48, 48}, {20, 0});
   check->AddComponent<engine::UIImage>()->color = {0.33f, 0.75f, 0.36f, 1};
   toggle->graphic = check->GetComponent<engine::UIImage>();
-  Label(ui::Pinned(toggleNode, "Text", {0.55f, 0.5f}, {420, 72}), "Videos de los desafíos", 30);
+  ui::Label(ui::Pinned(toggleNode, "Text", {0.55f, 0.5f}, {420, 72}), "Videos de los desafíos");
 
   auto* intro = canvas->AddComponent<IntroScreen>();
   intro->store = kit.store;
@@ -39,11 +43,13 @@ void BuildIntro(engine::Engine& engine, const SceneKit& kit) {
   toggle->onValueChanged.AddListener([ref](bool) {
     if (ref) ref->Videos();
   });
-  RoundButton(canvas, "Start", "¡Empezar!", {0.5f, 0.3f}, {320, 88}, {}, {0.98f, 0.62f, 0.18f, 1})
+  ui::MakeButton(canvas, "Start", ui::ButtonSpec().Text("¡Empezar!").Toned(ui::Tone::Primary).At({0.5f, 0.3f})
+                                      .Sized({320, 88}))
       ->onClick.AddListener([ref] {
         if (ref) ref->Init();
       });
-  RoundButton(canvas, "Reset", "Borrar todo", {1.0f, 0.0f}, {220, 64}, {-20, 20}, {0.9f, 0.33f, 0.3f, 1})
+  ui::MakeButton(canvas, "Reset", ui::ButtonSpec().Text("Borrar todo").Toned(ui::Tone::Danger)
+                                      .At({1.0f, 0.0f}, {-20, 20}).Sized({250, 64}))
       ->onClick.AddListener([ref] {
         if (ref) ref->AskReset();
       });
@@ -51,10 +57,8 @@ void BuildIntro(engine::Engine& engine, const SceneKit& kit) {
 
 void BuildSplash(engine::Engine& engine, const SceneKit& kit) {
   kit.overlays(engine);
-  SkyCamera(engine);
   kit.appState(engine);
-  engine::Node* canvas = ScreenCanvas(engine, kSplashScene);
-  Backdrop(canvas, "Backgrounds/beach");
+  engine::Node* canvas = ui::MakeScreen(engine, kSplashScene, "Backgrounds/beach");
   auto* splash = canvas->AddComponent<Splash>();
   engine::Node* tap = ui::Box(canvas, "Tap");
   tap->AddComponent<engine::UIImage>()->color = {1, 1, 1, 0};
@@ -62,8 +66,8 @@ void BuildSplash(engine::Engine& engine, const SceneKit& kit) {
   tap->AddComponent<engine::Button>()->onClick.AddListener([ref] {
     if (ref) ref->Init();
   });
-  Label(ui::Pinned(canvas, "Title", {0.5f, 0.6f}, {900, 140}), "Historias", 96);
-  Label(ui::Pinned(canvas, "Hint", {0.5f, 0.3f}, {900, 80}), "Tocá la pantalla para empezar", 36);
+  ScreenText(ui::Pinned(canvas, "Title", {0.5f, 0.6f}, {900, 140}), "Historias", 96);
+  ScreenText(ui::Pinned(canvas, "Hint", {0.5f, 0.3f}, {900, 80}), "Tocá la pantalla para empezar", 36);
 }
 
 }  // namespace
@@ -74,7 +78,8 @@ void RegisterShellScenes(engine::SceneManager& scenes, const SceneKit& kit) {
 }
 
 engine::Node* BuildShellOverlays(engine::Engine& engine) {
-  engine::Node* root = ScreenCanvas(engine, "Overlays", 100);
+  engine::Node* root = engine.CreateNode("Overlays");
+  root->AddComponent<engine::Canvas>()->sortingOrder = 100;  // over every screen
   engine::Node* loadingRoot = ui::Box(root, "LoadingRoot");
   engine::Node* overlay = ui::MakeLoadingOverlay(loadingRoot);
   // Loading stays on an active node: it must hear OnLoading while the overlay is hidden.
@@ -85,9 +90,8 @@ engine::Node* BuildShellOverlays(engine::Engine& engine) {
 
 void BuildPlaceholder(engine::Engine& engine, const SceneKit& kit, const std::string& name) {
   kit.overlays(engine);
-  SkyCamera(engine);
-  engine::Node* canvas = ScreenCanvas(engine, name);
-  Label(ui::Pinned(canvas, "Title", {0.5f, 0.5f}, {900, 120}), name, 64);
+  engine::Node* canvas = ui::MakeScreen(engine, name);
+  ui::Label(ui::Pinned(canvas, "Title", {0.5f, 0.5f}, {900, 120}), name, ui::TextRole::Title);
 }
 
 void InstallShellManagers(engine::Node& appState, Data& data, const AppPaths& paths) {

@@ -1,19 +1,17 @@
 #include "dev/demo_scene.h"
 
-#include "app/shell_ui.h"
 #include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/sprite_renderer.h"
 #include "engine/ui_button.h"
 #include "engine/ui_image.h"
-#include "ui/kit_core.h"
 #include "engine/ui_input_field.h"
 #include "engine/ui_text.h"
-
-using namespace shell_ui;
+#include "ui/kit_core.h"
 
 void BuildDemo(engine::Engine& engine) {
-  SkyCamera(engine)->orthographicSize = 5.0f;
+  engine::Node* canvas = ui::MakeScreen(engine, "Canvas");
+  engine.FindComponent<engine::Camera>()->orthographicSize = 5.0f;
 
   struct Prop {
     const char* path;
@@ -39,17 +37,17 @@ void BuildDemo(engine::Engine& engine) {
       s->SetSize({p.height * tex->Width() / tex->Height(), p.height});
   }
 
-  engine::Node* canvas = ScreenCanvas(engine, "Canvas");
-  engine::Text* title = Label(ui::Pinned(canvas, "Title", {0.5f, 1.0f}, {900, 80}, {0, -20}), "¡Hola! Completá tus datos", 48,
-                              {0.2f, 0.15f, 0.25f, 1});
+  engine::Text* title =
+      ui::Label(ui::Pinned(canvas, "Title", {0.5f, 1.0f}, {900, 80}, {0, -20}), "¡Hola! Completá tus datos", ui::TextRole::Heading);
 
   engine::Node* fieldNode = ui::Pinned(canvas, "NameField", {0.5f, 1.0f}, {480, 64}, {0, -130});
   fieldNode->AddComponent<engine::UIImage>()->color = {1, 1, 1, 0.95f};
   auto* field = fieldNode->AddComponent<engine::InputField>();
   field->characterLimit = 24;
-  engine::Text* value = Label(fieldNode, "", 30, {0.1f, 0.1f, 0.1f, 1}, engine::TextAnchor::MiddleLeft);
+  engine::Text* value = ui::Label(fieldNode, "", ui::TextRole::Body, engine::TextAnchor::MiddleLeft);
   value->GetRectTransform()->SetOffsets({16, 0}, {-16, 0});
-  engine::Text* hint = Label(fieldNode, "Tu nombre", 30, {0.55f, 0.55f, 0.6f, 1}, engine::TextAnchor::MiddleLeft);
+  engine::Text* hint = ui::Label(fieldNode, "Tu nombre", ui::TextRole::Body, engine::TextAnchor::MiddleLeft);
+  hint->color = ui::Kit::For(engine).GetTheme().inkSoft;
   hint->GetRectTransform()->SetOffsets({16, 0}, {-16, 0});
   field->textComponent = value;
   field->placeholder = hint;
@@ -57,7 +55,8 @@ void BuildDemo(engine::Engine& engine) {
   engine::Node* buttonNode = ui::Pinned(canvas, "OkButton", {0.5f, 1.0f}, {220, 72}, {0, -220});
   buttonNode->AddComponent<engine::UIImage>()->color = {0.98f, 0.62f, 0.18f, 1};
   auto* button = buttonNode->AddComponent<engine::Button>();
-  engine::Text* buttonLabel = Label(buttonNode, "Listo", 34, kWhite);
+  engine::Text* buttonLabel = ui::Label(buttonNode, "Listo", ui::TextRole::Button);
+  buttonLabel->color = {1, 1, 1, 1};
   engine::Ref<engine::Text> titleText = title;
   engine::Ref<engine::InputField> fieldRef = field;
   engine::Ref<engine::Text> buttonText = buttonLabel;

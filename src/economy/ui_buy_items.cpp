@@ -17,6 +17,11 @@
 
 namespace {
 
+// The palette strip's box across the picture box (strips of six to ten dots keep their
+// proportions inside it), and its distance from the picture box's bottom edge.
+constexpr engine::Vec2 kPaletteStrip{248, 28};
+constexpr float kPaletteMargin = 14;
+
 const char* SexWord(sexs sex) {
   switch (sex) {
     case sexs::GIRL: return "girl";
@@ -75,7 +80,9 @@ void UIBuyItems::Open(std::function<void(bool)> onConfirm, const std::shared_ptr
         item->type == ItemData::types::CLOTH && paletteOf ? paletteOf(*item) : std::string();
     const bool show = !palette.empty() && palette != "notint";
     if (show) palleteThumb->SetSpritePath("palette_preview/ui_palette_" + palette);
-    palleteThumb->GetNode()->SetActive(show && palleteThumb->sprite);
+    const bool shown = show && palleteThumb->sprite;
+    palleteThumb->GetNode()->SetActive(shown);
+    if (thumb) thumb->GetRectTransform()->SetOffsets({16, shown ? kPaletteMargin + kPaletteStrip.y + 8 : 16}, {-16, -16});
   }
 }
 
@@ -165,12 +172,16 @@ UIBuyItems* BuildBuyItems(engine::Node& overlays) {
   thumb->preserveAspect = true;
   thumb->raycastTarget = false;
   dialog->thumb = thumb;
-  auto* palette = ui::Pinned(slot, "Palette", {1.0f, 0.0f}, {84, 84}, {42, -20})->AddComponent<engine::UIImage>();
+  // A garment's colours: the strip of dots along the bottom of the picture box, inside it (the
+  // picture makes room for it when it shows).
+  auto* palette = ui::Pinned(slot, "Palette", {0.5f, 0.0f}, kPaletteStrip, {0, kPaletteMargin})
+                      ->AddComponent<engine::UIImage>();
   palette->preserveAspect = true;
   palette->raycastTarget = false;
   palette->GetNode()->SetActive(false);
   dialog->palleteThumb = palette;
-  engine::Node* price = ui::Pinned(panel, "Price", {0.5f, 0.0f}, {240, 72}, {0, 140});
+  // Clear of the picture box above it and of the button below.
+  engine::Node* price = ui::Pinned(panel, "Price", {0.5f, 0.0f}, {240, 72}, {0, 130});
   ui::Flat(price, {theme.accent, 36});
   ui::Icon(ui::Pinned(price, "Coin", {0.0f, 0.5f}, {56, 56}, {10, 0}), "icons/coin");
   engine::Node* number = ui::Box(price, "Number");

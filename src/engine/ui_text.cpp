@@ -40,6 +40,14 @@ void Text::Draw(RenderDevice& device, float alpha) {
   const float y = row == 0 ? r.y + r.h - h : row == 1 ? r.y + (r.h - h) * 0.5f : r.y;
   QuadCorner q[4];
   QuadFor(rt->LocalToScreen(), {x, y, w, h}, {0, 0, 1, 1}, q);
+  // Upright and one texel per pixel, the glyphs go on whole pixels: half a pixel off, the
+  // renderers round them to different sides and each edge comes out a pixel apart.
+  const Vec2 across = q[1].position - q[0].position, down = q[3].position - q[0].position;
+  if (across.y == 0.0f && down.x == 0.0f && std::abs(across.x - tex->Width()) < 0.01f &&
+      std::abs(down.y - tex->Height()) < 0.01f) {
+    const Vec2 shift{std::round(q[0].position.x) - q[0].position.x, std::round(q[0].position.y) - q[0].position.y};
+    for (QuadCorner& corner : q) corner.position = corner.position + shift;
+  }
   device.DrawQuad(tex.get(), q, EffectiveColor(alpha));
 }
 

@@ -16,7 +16,8 @@ void UISimplePopup::OnDestroy() {
 }
 
 void UISimplePopup::OnSimplePopup(const std::string& titleText, const std::string& text) {
-  // Over every panel open at the time (a reward after an ad from the market, a refusal).
+  // Over every panel open at the time (a reward after an ad from the market, a refusal, the
+  // gate's "Muy Bien!" just after the share sheet it let through has opened).
   if (panel) {
     panel->SetActive(true);
     panel->SetAsLastSibling();

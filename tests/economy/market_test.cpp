@@ -227,6 +227,32 @@ TEST_F(MarketTest, TheCounterGroupsThousandsAndBumps) {
   dialog->SetOff();
 }
 
+// A garment's strip of colour dots stands inside the picture box, under the picture, whatever
+// the length of its palette; a prop's picture has the whole box.
+TEST_F(MarketTest, APalettesStripStaysInsideThePictureBoxUnderThePicture) {
+  auto inside = [](engine::Rect in, engine::Rect out) {
+    return in.x >= out.x && in.y >= out.y && in.x + in.w <= out.x + out.w && in.y + in.h <= out.y + out.h;
+  };
+  const engine::Rect box = dialog->thumb->GetNode()->Parent()->GetComponent<engine::RectTransform>()->ScreenRect();
+  for (const char* palette : {"dress", "skinbasic", "glasses"}) {  // ten, six and seven dots
+    UIBuyItems::paletteOf = [palette](const ItemData&) { return std::string(palette); };
+    dialog->Open([](bool) {}, Item(ItemData::types::CLOTH, "dress", 5, 1, sexs::GIRL));
+    Frames(1);
+    ASSERT_TRUE(dialog->palleteThumb->GetNode()->ActiveSelf()) << palette;
+    const engine::Rect strip = dialog->palleteThumb->GetRectTransform()->ScreenRect();
+    const engine::Rect picture = dialog->thumb->GetRectTransform()->ScreenRect();
+    EXPECT_TRUE(inside(strip, box)) << palette;
+    EXPECT_LE(picture.y + picture.h, strip.y) << palette;  // screen y grows downwards
+  }
+  UIBuyItems::paletteOf = nullptr;
+  dialog->Open([](bool) {}, Item(ItemData::types::OBJECT, "sun", 30));
+  Frames(1);
+  EXPECT_FALSE(dialog->palleteThumb->GetNode()->ActiveSelf());
+  const engine::Rect picture = dialog->thumb->GetRectTransform()->ScreenRect();
+  EXPECT_NEAR(picture.h, box.h - 32, 1.0);
+  dialog->SetOff();
+}
+
 TEST_F(MarketTest, TheMarketOffersActiveCataloguesAndOwnedItemsOfOthers) {
   ASSERT_TRUE(market);
   Catalogue(R"({

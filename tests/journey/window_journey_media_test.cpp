@@ -64,6 +64,7 @@ const Box kGateQuestion{500, 198, 280, 52};        // "¿Cuánto es..."
 const Box kCameraButton{1150, 190, 30, 30};
 const Box kWrongTitle{520, 52, 240, 54};           // "Incorrecto"
 const Box kSheetTitle{430, 190, 420, 42};          // "Compartí tu escena"
+const Box kRightPopupMargin{245, 40, 30, 60};      // the popup's paper left of "Muy Bien!", beside the sheet
 const Box kSheetButtons{290, 440, 700, 72};        // "Copiar ruta", "Abrir carpeta", "Cerrar"
 }  // namespace media
 
@@ -102,7 +103,9 @@ TEST_F(WindowJourney, APhotoLandsInThePicturesAndItsShareSheetOpensOnlyForTheRig
             "screenshot " + Shot("gate2") + "\n"
             "waitclick 120\n"   // the right answer, "Listo"
             "wait 0.5\n"
-            "screenshot " + Shot("shared") + "\n");
+            "screenshot " + Shot("shared") + "\n"
+            "wait 6\n"         // the "Muy Bien!" popup's time over the sheet's title
+            "screenshot " + Shot("sheet") + "\n");
   if (HasFatalFailure()) return;
   const fs::path debugLog = dir / "data" / "debug.log";
   ASSERT_TRUE(journey::WaitForFile(Shot("gate"), app)) << Log("photo");
@@ -134,14 +137,18 @@ TEST_F(WindowJourney, APhotoLandsInThePicturesAndItsShareSheetOpensOnlyForTheRig
 
   // Drawn: the flash whitens the stage; the gate's paper panel with the camera dimmed under its
   // backdrop; no share sheet after the wrong answer, the sheet after the right one.
-  const engine::Image flash = Load("flash"), gate = Load("gate"), wrong = Load("wrong"), shared = Load("shared");
+  const engine::Image flash = Load("flash"), gate = Load("gate"), wrong = Load("wrong"), shared = Load("shared"),
+                      sheet = Load("sheet");
   EXPECT_GT(journey::ShareNear(flash, Box{300, 300, 200, 100}, {255, 255, 255, 255}, 40), 0.9);
   EXPECT_TRUE(journey::MatchesReference(gate, "gate_question", kGateQuestion, dir));
   EXPECT_GT(journey::ShareChanged(gate, wrong, kCameraButton), 0.5);
   EXPECT_TRUE(journey::MatchesReference(wrong, "gate_wrong", kWrongTitle, dir));
   EXPECT_FALSE(journey::LooksLike(wrong, "share_sheet_title", kSheetTitle));
-  EXPECT_TRUE(journey::MatchesReference(shared, "share_sheet_title", kSheetTitle, dir));
+  // The right answer's "Muy Bien!" over the sheet that opened (its paper not dimmed by the
+  // sheet's backdrop), then the sheet once it has gone.
+  EXPECT_GT(journey::ShareNear(shared, kRightPopupMargin, Rgba(ui::Theme::Default().paper.face), 14), 0.9);
   EXPECT_TRUE(journey::MatchesReference(shared, "share_sheet_buttons", kSheetButtons, dir));
+  EXPECT_TRUE(journey::MatchesReference(sheet, "share_sheet_title", kSheetTitle, dir));
 }
 
 

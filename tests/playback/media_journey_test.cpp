@@ -132,6 +132,8 @@ TEST_F(MediaJourney, APhotoGoesToThePicturesAndItsShareSheetOpensOnlyForTheRight
   EXPECT_LT(gate.GetPixel(1160, 205).r + 60, wrong.GetPixel(1160, 205).r);
   EXPECT_FALSE(Near(wrong.GetPixel(330, 560), paper));
   EXPECT_TRUE(Near(shared.GetPixel(330, 560), paper) || Near(shared.GetPixel(330, 240), paper));
+  // The gate's "Muy Bien!" over the sheet, not dimmed under its backdrop.
+  EXPECT_TRUE(Near(shared.GetPixel(300, 60), paper));
 }
 
 
