@@ -143,3 +143,32 @@ TEST_F(AvatarPalette, ANewLookIsDrawnAtOnceAndTheStandsStayOutOfTheStage) {
   EXPECT_EQ(objects->Count(), 0u);
   for (const auto& s : stands->all) EXPECT_FALSE(s->GetNode()->ActiveInHierarchy());
 }
+
+// The pictures are drawn at the pixels their buttons take on the screen: a larger window
+// gets larger ones from the next opening on.
+TEST_F(AvatarPalette, PicturesFollowTheScreensPixels) {
+  auto cellSize = [&] {
+    const auto& record = items->avatars[0];
+    const engine::Rect& r = record->renderRect;
+    return engine::Vec2(r.w * static_cast<float>(record->renderTexture->Width()),
+                        r.h * static_cast<float>(record->renderTexture->Height()));
+  };
+  ui->avatars->SetActive(true);
+  Step();
+  Step();
+  const engine::Vec2 small = cellSize();
+  ui->avatars->Close();
+  Step();
+  Eng().SetScreenSize(Eng().ScreenWidth() * 3 / 2, Eng().ScreenHeight() * 3 / 2);
+  ui->avatars->SetActive(true);
+  Step();
+  Step();
+  const engine::Vec2 large = cellSize();
+  EXPECT_NEAR(large.x, small.x * 1.5f, 1.0f);
+  EXPECT_NEAR(large.y, small.y * 1.5f, 1.0f);
+  const auto buttons = Buttons<AvatarButton>(ui->avatars);
+  ASSERT_FALSE(buttons.empty());
+  EXPECT_EQ(buttons[0]->live->texture, items->avatars[0]->renderTexture);
+  const Figure f = Read(items->avatars[0]);
+  EXPECT_GT(f.opaque, f.pixels / 10);  // the whole figure, drawn at the new size
+}
