@@ -247,7 +247,12 @@ ThemesUIManager* BuildThemesPanel(engine::Node* parent) {
                                  ui::TextRole::Body, engine::TextAnchor::MiddleLeft);
   ui::Button* close = ui::MakeButton(face, "Close", ui::ButtonSpec().Icon("icons/close").Round().Toned(ui::Tone::Danger)
                                                         .At({1.0f, 1.0f}, {-20, -16}).Sounds(ui::Sound::Close));
-  OnClick(close, manager, [](ThemesUIManager& m) { m.SetOff(); });
+  // Closing the list goes back to the main panel (video, coins, winners), as choosing does;
+  // hiding the list alone left the menu on a blank challenges state.
+  OnClick(close, manager, [](ThemesUIManager& m) {
+    Events::ChangeMainState.Invoke(Data::MainMenuStates::MAIN);
+    m.SetOff();
+  });
   engine::Node* box = ui::Box(face, "List");
   box->GetComponent<engine::RectTransform>()->SetOffsets({20, 20}, {-20, -110});
   manager->container = ui::MakeScrollList(box, "Challenges", {}, ThemeRow);

@@ -10,6 +10,7 @@
 #include "engine/scene_manager.h"
 #include "engine/ui_text.h"
 #include "community/themes_manager.h"
+#include "community/themes_ui.h"
 #include "community/winners_ui.h"
 #include "editor/stage_scenes.h"
 #include "film/scenes_data.h"
@@ -259,6 +260,25 @@ TEST_F(MainMenuTest, TheWinnersShowOnlyOnTheMainPanel) {
     Step();
     EXPECT_TRUE(winners->panel->ActiveInHierarchy());
   }
+}
+
+TEST_F(MainMenuTest, ClosingTheChallengeListGoesBackToTheMainPanel) {
+  WinnersUI* winners = MenuWithWinners(S::MAIN);
+  ASSERT_NE(winners, nullptr);
+  Events::ChangeMainState.Invoke(S::THEMES);
+  Step();
+  auto* list = engine->FindComponent<ThemesUIManager>(true);
+  ASSERT_NE(list, nullptr);
+  engine::Node* close = list->GetNode()->FindRecursive("Close");
+  ASSERT_NE(close, nullptr);
+  ASSERT_TRUE(close->ActiveInHierarchy());
+  log.clear();
+  Tap(Centre(close));
+  Step();
+  EXPECT_NE(std::find(log.begin(), log.end(), "state MAIN"), log.end());
+  EXPECT_EQ(data->mainMenuState, S::MAIN);
+  EXPECT_FALSE(close->ActiveInHierarchy());
+  EXPECT_TRUE(winners->panel->ActiveInHierarchy());
 }
 
 TEST_F(MainMenuTest, AMenuOpenedOnMyStoriesHidesTheWinnersAndNewStoryAnswersATap) {
