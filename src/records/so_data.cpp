@@ -62,14 +62,14 @@ engine::TexturePtr SOData::FindPicture(const std::string& itemName, const ItemDa
   return LoadPackaged(itemName, width);
 }
 
-void SOIconData::SetIcon(PackSprites* packs) { icon = FindPicture(itemName, itemData.get(), packs); }
+void SOCatalogueData::SetIcon(PackSprites* packs) { icon = FindPicture(itemName, itemData.get(), packs); }
 
-const engine::TexturePtr& SOIconData::LoadIcon(PackSprites* packs) {
+const engine::TexturePtr& SOCatalogueData::LoadIcon(PackSprites* packs) {
   if (!icon) SetIcon(packs);
   return icon;
 }
 
-engine::TexturePtr SOIconData::IconAt(PackSprites* packs, int width) const {
+engine::TexturePtr SOCatalogueData::IconAt(PackSprites* packs, int width) const {
   return FindPicture(itemName, itemData.get(), packs, width);
 }
 
@@ -77,17 +77,6 @@ engine::TexturePtr SOIconData::SetRealIcon() const { return LoadPackaged(GetReal
 
 std::string SOIconData::GetRealImageFor(const std::string& itemName) {
   return itemName == "objects/balloon_5" ? "empty" : itemName;
-}
-
-void SOBGData::SetIcon(PackSprites* packs) { icon = FindPicture(itemName, itemData.get(), packs); }
-
-const engine::TexturePtr& SOBGData::LoadIcon(PackSprites* packs) {
-  if (!icon) SetIcon(packs);
-  return icon;
-}
-
-engine::TexturePtr SOBGData::IconAt(PackSprites* packs, int width) const {
-  return FindPicture(itemName, itemData.get(), packs, width);
 }
 
 const char* SOActionData::TypeName(types type) {

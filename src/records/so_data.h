@@ -68,16 +68,19 @@ struct SOAvatarData : SOData {
 // A catalogue's prop and background records come without their pictures: a catalogue holds
 // dozens of large ones and a start draws none of them. Whatever draws one asks for it: the
 // stage at its own size (LoadIcon), a palette or market cell at the cell's width (IconAt).
-struct SOIconData : SOData {
+struct SOCatalogueData : SOData {
   engine::TexturePtr icon;
   std::shared_ptr<ItemData> itemData;
 
-  std::shared_ptr<SOData> Clone() const override { return std::make_shared<SOIconData>(*this); }
   void SetIcon(PackSprites* packs);
   // The picture, looked up the first time (kept in `icon`).
   const engine::TexturePtr& LoadIcon(PackSprites* packs);
   // The picture rasterized `width` pixels wide (0: its own size); not kept in `icon`.
   engine::TexturePtr IconAt(PackSprites* packs, int width) const;
+};
+
+struct SOIconData : SOCatalogueData {
+  std::shared_ptr<SOData> Clone() const override { return std::make_shared<SOIconData>(*this); }
   engine::TexturePtr SetRealIcon() const;
   static std::string GetRealImageFor(const std::string& itemName);
 };
@@ -87,14 +90,8 @@ struct SOInputData : SOIconData {
   std::shared_ptr<SOData> Clone() const override { return std::make_shared<SOInputData>(*this); }
 };
 
-struct SOBGData : SOData {
-  engine::TexturePtr icon;
-  std::shared_ptr<ItemData> itemData;
+struct SOBGData : SOCatalogueData {
   std::shared_ptr<SOData> Clone() const override { return std::make_shared<SOBGData>(*this); }
-  void SetIcon(PackSprites* packs);
-  // As SOIconData's.
-  const engine::TexturePtr& LoadIcon(PackSprites* packs);
-  engine::TexturePtr IconAt(PackSprites* packs, int width) const;
 };
 
 struct SOExpData : SOData {
