@@ -288,9 +288,9 @@ Identity::TokenCheck Identity::Verify(const std::string& token, json* claims) co
     return TokenCheck::kInvalid;
   json header = json::parse(headerText, nullptr, false);
   json parsed = json::parse(claimsText, nullptr, false);
-  if (!header.is_object() || header.value("alg", "") != "HS256" || !parsed.is_object() ||
+  if (!header.is_object() || StringMember(header, "alg") != "HS256" || !parsed.is_object() ||
       !parsed.contains("exp") || !parsed["exp"].is_number() || !parsed.contains("sub") ||
-      !parsed["sub"].is_string() || parsed.value("aud", "") != projectId_)
+      !parsed["sub"].is_string() || StringMember(parsed, "aud") != projectId_)
     return TokenCheck::kInvalid;
   if (parsed["exp"].get<int64_t>() <= NowMs() / 1000) return TokenCheck::kExpired;
   *claims = std::move(parsed);
